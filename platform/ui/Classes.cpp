@@ -1,0 +1,53 @@
+#include "platform/ui/Classes.h"
+
+#include <algorithm>
+
+void TList::Pack()
+{
+    FItems.erase(std::remove(FItems.begin(), FItems.end(), nullptr), FItems.end());
+}
+
+int TList::IndexOf(const void* item) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i] == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TStringList::IndexOf(const AnsiString& s) const
+{
+    for (size_t i = 0; i < FStrings.size(); ++i)
+        if (AnsiLowerCase(FStrings[i]) == AnsiLowerCase(s))
+            return static_cast<int>(i);
+    return -1;
+}
+
+AnsiString TStringList::Text() const
+{
+    AnsiString text;
+    for (const AnsiString& s : FStrings) {
+        text += s;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TStringList::SetText(const AnsiString& text)
+{
+    FStrings.clear();
+    size_t start = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            FStrings.push_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < text.size())
+        FStrings.push_back(text.substr(start));
+}

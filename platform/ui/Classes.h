@@ -1,0 +1,51 @@
+// TList and TStringList of the VCL's Classes unit.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/SysUtils.h"
+
+// An ordered list of untyped pointers; it owns nothing.
+class TList {
+public:
+    int Add(void* item)
+    {
+        FItems.push_back(item);
+        return static_cast<int>(FItems.size()) - 1;
+    }
+    void* Get(int index) const { return FItems.at(static_cast<size_t>(index)); }
+    void Put(int index, void* item) { FItems.at(static_cast<size_t>(index)) = item; }
+    void Delete(int index) { FItems.erase(FItems.begin() + index); }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    void Clear() { FItems.clear(); }
+    // Removes the null entries.
+    void Pack();
+    int IndexOf(const void* item) const;
+
+private:
+    std::vector<void*> FItems;
+};
+
+// An ordered list of texts. Its text is every string followed by CR LF; setting it splits at
+// CR, LF or CR LF.
+class TStringList {
+public:
+    int Add(const AnsiString& s)
+    {
+        FStrings.push_back(s);
+        return static_cast<int>(FStrings.size()) - 1;
+    }
+    const AnsiString& Get(int index) const { return FStrings.at(static_cast<size_t>(index)); }
+    const AnsiString& operator[](int index) const { return Get(index); }
+    void Put(int index, const AnsiString& s) { FStrings.at(static_cast<size_t>(index)) = s; }
+    void Delete(int index) { FStrings.erase(FStrings.begin() + index); }
+    int Count() const { return static_cast<int>(FStrings.size()); }
+    void Clear() { FStrings.clear(); }
+    int IndexOf(const AnsiString& s) const;
+
+    AnsiString Text() const;
+    void SetText(const AnsiString& text);
+
+private:
+    std::vector<AnsiString> FStrings;
+};

@@ -1,0 +1,26 @@
+// The small part of the VCL's System and SysUtils units that the program's logic uses:
+// the text type, the exception class and the ANSI case mapping.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A counted 8-bit string in the system's ANSI code page (bytes on Linux); may be empty.
+using AnsiString = std::string;
+
+// The VCL exception class: a message that the application's standard exception display shows.
+class Exception : public std::exception {
+public:
+    explicit Exception(AnsiString message) : FMessage(std::move(message)) {}
+    const AnsiString& Message() const { return FMessage; }
+    const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+    AnsiString FMessage;
+};
+
+// The system's ANSI lower-case mapping: A to Z only on Linux, where texts are UTF-8 bytes and a
+// byte-wise mapping of other letters would corrupt them.
+AnsiString AnsiLowerCase(const AnsiString& text);
+AnsiString AnsiUpperCase(const AnsiString& text);
+AnsiString IntToStr(long long value);

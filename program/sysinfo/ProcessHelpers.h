@@ -1,0 +1,33 @@
+// The six helpers that read a process's extended properties through an open process handle.
+// Their NT forms read NT memory layouts; each OS has its own file (ProcessHelpersLinux.cpp ...),
+// and the contracts below hold for both.
+#pragma once
+
+#include <vector>
+
+#include "platform/Win32.h"
+#include "platform/ui/SysUtils.h"
+
+// Owner as "domain\user" (Linux: host name, a backslash, the effective user's name, or its
+// number when it has none) into a caller's buffer of at least 256 bytes.
+bool GetProcessOwner(HANDLE process, char* buffer, DWORD size);
+
+// Parent id and the address of the environment block (the PEB on NT; on Linux a non-zero token
+// that ReadProcessEnvironment accepts). Both outputs are 0 on failure.
+bool GetProcessBasicInfo(HANDLE process, DWORD& parentPid, DWORD_PTR& environmentAddress);
+
+// The environment strings that begin within the first maxBytes bytes of the block, in block
+// order. A string cut by that limit (or by the end of the readable memory) is kept as the last
+// string, with what was read of it.
+bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD maxBytes,
+                            std::vector<AnsiString>& strings);
+
+// The default hard error mode (Linux has none: the helper fails).
+bool GetProcessHardErrorMode(HANDLE process, DWORD& mode);
+
+// The creation time as a FILETIME read as one signed 64-bit number.
+bool GetProcessCreationTime(HANDLE process, LONGLONG& creationTime);
+
+// The command line (arguments joined by blanks on Linux) into buffer; at most size - 1 bytes
+// are read and buffer[size - 1] is always set to 0.
+bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size);
