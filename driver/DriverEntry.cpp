@@ -1,0 +1,61 @@
+// Loading and unloading the driver: its device, the link user mode opens, and the open and
+// close requests.
+#include "driver/KvoDriver.h"
+
+namespace {
+const WCHAR DeviceName[] = KVO_DEVICE_NAME_W;
+const WCHAR LinkName[] = KVO_LINK_NAME_W;
+} // namespace
+
+extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath)
+{
+    (void)RegistryPath;
+    UNICODE_STRING deviceName;
+    RtlInitUnicodeString(&deviceName, DeviceName);
+    PDEVICE_OBJECT device = NULL;
+    // Exclusive: the I/O manager lets one handle to the device be open at a time.
+    NTSTATUS status = IoCreateDevice(DriverObject, 0, &deviceName, KVO_DEVICE_TYPE, 0, TRUE,
+                                     &device);
+    if (!NT_SUCCESS(status))
+        return status;
+
+    DriverObject->MajorFunction[IRP_MJ_CREATE] = DispatchCreate;
+    DriverObject->MajorFunction[IRP_MJ_CLOSE] = DispatchClose;
+    DriverObject->MajorFunction[IRP_MJ_DEVICE_CONTROL] = DispatchDeviceControl;
+    DriverObject->DriverUnload = DriverUnload;
+
+    UNICODE_STRING linkName;
+    RtlInitUnicodeString(&linkName, LinkName);
+    status = IoCreateSymbolicLink(&linkName, &deviceName);
+    if (!NT_SUCCESS(status))
+        IoDeleteDevice(DriverObject->DeviceObject);
+    return status;
+}
+
+VOID DriverUnload(PDRIVER_OBJECT DriverObject)
+{
+    UNICODE_STRING linkName;
+    RtlInitUnicodeString(&linkName, LinkName);
+    IoDeleteSymbolicLink(&linkName);
+    IoDeleteDevice(DriverObject->DeviceObject);
+}
+
+static NTSTATUS CompleteWithSuccess(PIRP Irp)
+{
+    Irp->IoStatus.Status = STATUS_SUCCESS;
+    Irp->IoStatus.Information = 0;
+    IoCompleteRequest(Irp, IO_NO_INCREMENT);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS DispatchCreate(PDEVICE_OBJECT DeviceObject, PIRP Irp)
+{
+    (void)DeviceObject;
+    return CompleteWithSuccess(Irp);
+}
+
+NTSTATUS DispatchClose(PDEVICE_OBJECT DeviceObject, PIRP Irp)
+{
+    (void)DeviceObject;
+    return CompleteWithSuccess(Irp);
+}

@@ -1,0 +1,56 @@
+// The helper driver Kvo: its entry and dispatch routines, its request handlers, and the kernel
+// layouts it relies on.
+#pragma once
+
+#include "driver/KvoKernel.h"
+#include "shared/KvoProtocol.h"
+
+static_assert(sizeof(ULONG_PTR) == sizeof(KVO_ADDRESS), "the protocol's addresses are pointers");
+
+// Kernel layouts (x86 NT 4.0 and Windows 2000; pointer-wide on 64-bit). The object header puts
+// the handle count five words in front of the body: 20 bytes on x86.
+constexpr ULONG_PTR KVO_HANDLE_COUNT_OFFSET = 5 * sizeof(ULONG_PTR);
+constexpr CSHORT KVO_FILE_OBJECT_TYPE = 5;
+constexpr CSHORT KVO_FILE_OBJECT_SIZE = sizeof(void*) == 8 ? 0xD8 : 0x70; // 112 on x86
+
+// What IsPlausibleObject accepts.
+constexpr ULONG KVO_MAX_POINTER_COUNT = 500;
+constexpr ULONG KVO_MAX_HANDLE_COUNT = 200;
+
+// The name of an object is built in this buffer on the stack: a counted-string header and
+// 2,048 bytes of characters. The object manager is told a smaller length (header included), and
+// no name the driver returns is longer than the name budget.
+struct KVO_NAME_BUFFER {
+    OBJECT_NAME_INFORMATION Header;
+    WCHAR Space[1024];
+};
+constexpr ULONG KVO_NAME_QUERY_LENGTH = 1024;
+constexpr ULONG KVO_NAME_BUDGET_UNITS = KVO_NAME_BUDGET / sizeof(WCHAR);
+static_assert(sizeof(WCHAR) == 2, "names are UTF-16");
+static_assert(sizeof(KVO_NAME_BUFFER) == sizeof(OBJECT_NAME_INFORMATION) + 2048,
+              "the characters follow the header directly");
+
+extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath);
+VOID DriverUnload(PDRIVER_OBJECT DriverObject);
+NTSTATUS DispatchCreate(PDEVICE_OBJECT DeviceObject, PIRP Irp);
+NTSTATUS DispatchClose(PDEVICE_OBJECT DeviceObject, PIRP Irp);
+NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT DeviceObject, PIRP Irp);
+
+// The request handlers: each returns the request's status and, on success, sets *Information
+// to the bytes it stored in Buffer (the system buffer).
+NTSTATUS KvoReadIdt(PVOID Buffer, ULONG OutputLength, ULONG_PTR* Information);
+NTSTATUS KvoGetServiceCount(PVOID Buffer, ULONG OutputLength, ULONG_PTR* Information);
+NTSTATUS KvoReadServiceTable(PVOID Buffer, ULONG OutputLength, ULONG_PTR* Information);
+NTSTATUS KvoQueryObjectName(PVOID Buffer, ULONG InputLength, ULONG OutputLength,
+                            ULONG_PTR* Information);
+
+// The number of services the descriptor table's tables hold.
+ULONG KvoServiceCount();
+
+// Whether an address from the handle table is safe enough to take a reference on. Reads the
+// object's header: call it under a guard.
+BOOLEAN IsPlausibleObject(PVOID Object);
+
+// The name of a file object: its device's name, a separator and its own file name, within the
+// name budget. Name must be zeroed; on success *NameBytes is the length of Name->Space's text.
+NTSTATUS KvoFileObjectName(PFILE_OBJECT FileObject, KVO_NAME_BUFFER* Name, ULONG* NameBytes);

@@ -1,0 +1,15 @@
+// The loaded kernel images: the kernel itself and its modules.
+#pragma once
+
+#include <string>
+
+namespace vlinux {
+
+// The kernel image's file in bootDir: vmlinuz-<release>, else vmlinux-<release>, else (neither
+// exists) the vmlinuz name all the same.
+std::string KernelImageFileIn(const std::string& bootDir, const std::string& release);
+
+// Forgets the kernel's extent read from kallsyms (tests that switch proc roots call it).
+void ClearKernelExtentCache();
+
+}  // namespace vlinux

@@ -1,0 +1,16 @@
+// The entry point of an ELF image mapped in a process, from the bytes of its first page.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vlinux {
+
+// header: the bytes mapped at base (the ELF header and, normally, the program headers right
+// after it). The entry is e_entry plus the load bias: for ET_DYN the bias is base minus the
+// page of the lowest PT_LOAD address, for ET_EXEC 0. An image without an entry (e_entry 0)
+// gives 0. False when the bytes are no 64-bit ELF header or its program headers are not in them.
+bool ElfEntryPoint(const uint8_t* header, size_t size, uint64_t base, uint64_t pageSize,
+                   uint64_t& entry);
+
+}  // namespace vlinux

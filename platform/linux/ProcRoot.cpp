@@ -1,0 +1,55 @@
+#include "platform/linux/ProcRoot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <climits>
+
+namespace vlinux {
+
+namespace {
+std::string& Root() {
+    static std::string root = "/proc";
+    return root;
+}
+
+bool ReadFd(int fd, std::string& bytes, size_t maxBytes) {
+    std::string out;
+    // /proc files report no size: read in chunks until the end or the limit.
+    char chunk[16384];
+    while (out.size() < maxBytes) {
+        const size_t want = std::min(sizeof chunk, maxBytes - out.size());
+        const ssize_t got = read(fd, chunk, want);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) break;
+        out.append(chunk, static_cast<size_t>(got));
+    }
+    bytes = std::move(out);
+    return true;
+}
+}  // namespace
+
+void SetProcRoot(const std::string& root) { Root() = root; }
+const std::string& ProcRoot() { return Root(); }
+bool IsLiveProcRoot() { return Root() == "/proc"; }
+
+bool ReadFileAt(int dirFd, const char* name, std::string& bytes, size_t maxBytes) {
+    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ReadFd(fd, bytes, maxBytes);
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    return ReadFileAt(AT_FDCWD, path.c_str(), bytes, SIZE_MAX);
+}
+
+}  // namespace vlinux

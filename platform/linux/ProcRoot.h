@@ -1,0 +1,21 @@
+// The folder the /proc readers read. The program always reads the live /proc; tests point the
+// readers at a fixture tree. Processes under a fixture root are not pinned by a pidfd (their pids
+// name no live process).
+#pragma once
+
+#include <string>
+
+namespace vlinux {
+
+void SetProcRoot(const std::string& root);
+const std::string& ProcRoot();
+// Whether the readers read the live machine's /proc.
+bool IsLiveProcRoot();
+
+// Up to maxBytes bytes of a file in a folder given by its fd (a process's /proc dir). False with
+// errno when it cannot be opened or read.
+bool ReadFileAt(int dirFd, const char* name, std::string& bytes, size_t maxBytes);
+// A whole file by its path (kallsyms, modules, stat ...).
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace vlinux

@@ -1,0 +1,31 @@
+// Parsers of a process's /proc/PID/stat and /proc/PID/status texts: pure functions over text, so
+// that tests and fuzzers call them directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/linux/ProcessAccess.h"
+
+namespace vlinux {
+
+// The fields of /proc/PID/stat that the layer uses.
+struct ProcStat {
+    uint32_t Pid = 0;
+    std::string Command;  // the comm between the parentheses (may hold blanks and parentheses)
+    char State = 0;
+    uint32_t ParentPid = 0;
+    uint64_t StartTime = 0;  // clock ticks after boot (field 22)
+};
+
+// False when the text is not a stat line (no parentheses, too few or non-numeric fields).
+bool ParseProcStat(std::string_view text, ProcStat& stat);
+
+// PPid and the effective uid (second number of "Uid:"); false unless both lines are present.
+bool ParseProcStatus(std::string_view text, ProcessStatus& status);
+
+// The "btime" line of /proc/stat: boot time in seconds since 1970.
+bool ParseBootTime(std::string_view text, uint64_t& bootTime);
+
+}  // namespace vlinux

@@ -1,0 +1,68 @@
+// The records of processes, modules and device drivers. Each querying constructor asks the
+// provider for its data and puts a fixed placeholder where the system refuses; none raises.
+#pragma once
+
+#include <vector>
+
+#include "platform/Win32.h"
+#include "program/sysinfo/NamedObject.h"
+#include "program/sysinfo/PHandle.h"
+#include "program/sysinfo/PSAPIAbstraction.h"
+
+extern const char* const CannotGetProcessImageName;  // "<cannot get process image name>"
+extern const char* const CannotOpenProcess;          // "<cannot open process>"
+extern const char* const CannotGetModuleName;        // "<cannot get module name>"
+extern const char* const CannotGetDeviceDriverName;  // "<cannot get device driver name>"
+
+struct TModuleInfo : TBaseNamedObject {
+    DWORD_PTR BaseAddress = 0;
+    DWORD_PTR ImageSize = 0;
+    DWORD_PTR EntryPoint = 0;
+    AnsiString Description;  // "FileDescription" of the module's file
+
+    TModuleInfo() = default;
+    // Pid and module both 0 make the one entry that stands for a process whose modules could
+    // not be enumerated.
+    TModuleInfo(TPSAPIAbstraction& provider, DWORD pid, HMODULE module);
+};
+
+struct TDriverInfo : TBaseNamedObject {
+    DWORD_PTR ImageBase = 0;
+    // The kernel's own extent of the image where it reports one, else the size of its file
+    // (0xFFFFFFFF when the file cannot be opened); lowered by the driver list to the room up to
+    // the next image.
+    DWORD_PTR ImageSize = 0;
+    AnsiString Description;
+
+    TDriverInfo() = default;
+    TDriverInfo(TPSAPIAbstraction& provider, DWORD_PTR imageBase);
+};
+
+struct TProcessInfo : TBaseNamedObject {
+    DWORD Pid = 0;
+    DWORD ParentPid = 0;
+    std::vector<TModuleInfo> Modules;  // filled on demand; entry 0 is the main executable
+    AnsiString Owner;
+    LONGLONG CreationTime = 0;         // FILETIME read as one signed 64-bit number
+    AnsiString CmdLine;
+    AnsiString Description;            // "FileDescription" of the main executable's file
+    DWORD HardErrorMode = 0xFFFFFFFF;  // not gathered yet
+    AnsiString Environment;            // every string followed by CR LF
+    bool ParentValid = true;           // set by ComputeParentValid once the whole list exists
+    std::vector<TPHandle> Handles;     // filled on demand by the handle table
+
+    // A record with the defaults, for callers that fill it themselves.
+    explicit TProcessInfo(DWORD pid = 0) : Pid(pid) {}
+    TProcessInfo(TPSAPIAbstraction& provider, DWORD pid);
+
+    // The parent link can be trusted: parent id 0, or a listed process that started before
+    // this one (see ParentStartedFirst).
+    void ComputeParentValid(const std::vector<TProcessInfo>& processes);
+};
+
+// The first record of the list whose Pid is pid, or nullptr.
+const TProcessInfo* FindProcess(const std::vector<TProcessInfo>& processes, DWORD pid);
+
+// The per-OS half of the parent rule: whether a process created at parentTime can be the
+// parent of one created at childTime.
+bool ParentStartedFirst(LONGLONG parentTime, LONGLONG childTime);

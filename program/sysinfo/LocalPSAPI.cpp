@@ -1,0 +1,130 @@
+#include "program/sysinfo/LocalPSAPI.h"
+
+#include <cstring>
+
+#include "program/sysinfo/AutoHandleClose.h"
+#include "program/sysinfo/ProcessHelpers.h"
+#include "program/sysinfo/ProcessProperties.h"
+#include "program/sysinfo/ThrowLastError.h"
+
+namespace {
+
+// Module and driver names are read through one MAX_PATH buffer, zero-filled first.
+constexpr DWORD NameBufferSize = MAX_PATH;
+
+template <class T>
+DWORD BytesFor(int capacity)
+{
+    return capacity > 0 ? static_cast<DWORD>(capacity) * static_cast<DWORD>(sizeof(T)) : 0;
+}
+
+}  // namespace
+
+bool TLocalPSAPI::EnumProcessIds(DWORD* ids, int capacity, DWORD& count)
+{
+    const BOOL ok = EnumProcesses(ids, BytesFor<DWORD>(capacity), &count);
+    count /= sizeof(DWORD);
+    return ok != FALSE;
+}
+
+bool TLocalPSAPI::EnumDriverBases(LPVOID* bases, int capacity, DWORD& count)
+{
+    const BOOL ok = EnumDeviceDrivers(bases, BytesFor<LPVOID>(capacity), &count);
+    count /= sizeof(LPVOID);
+    return ok != FALSE;
+}
+
+bool TLocalPSAPI::EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count)
+{
+    TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
+    if (process.Handle() == nullptr)
+        return false;
+    const BOOL ok =
+        EnumProcessModules(process.Handle(), modules, BytesFor<HMODULE>(capacity), &count);
+    count /= sizeof(HMODULE);
+    return ok != FALSE;
+}
+
+bool TLocalPSAPI::GetModuleNames(DWORD pid, HMODULE module, AnsiString& baseName,
+                                 AnsiString& fullName)
+{
+    TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
+    if (process.Handle() == nullptr)
+        return false;
+    char buffer[NameBufferSize];
+    std::memset(buffer, 0, sizeof buffer);
+    if (GetModuleBaseNameA(process.Handle(), module, buffer, NameBufferSize) == 0)
+        return false;
+    baseName = AnsiString(buffer, strnlen(buffer, NameBufferSize));
+    const DWORD copied = GetModuleFileNameExA(process.Handle(), module, buffer, NameBufferSize);
+    fullName = AnsiString(buffer, strnlen(buffer, NameBufferSize));
+    return copied != 0;
+}
+
+bool TLocalPSAPI::GetDriverNames(DWORD_PTR imageBase, AnsiString& baseName, AnsiString& fullName)
+{
+    LPVOID base = reinterpret_cast<LPVOID>(imageBase);
+    char buffer[NameBufferSize];
+    std::memset(buffer, 0, sizeof buffer);
+    if (GetDeviceDriverBaseNameA(base, buffer, NameBufferSize) == 0)
+        return false;
+    baseName = AnsiString(buffer, strnlen(buffer, NameBufferSize));
+    const DWORD copied = GetDeviceDriverFileNameA(base, buffer, NameBufferSize);
+    fullName = AnsiString(buffer, strnlen(buffer, NameBufferSize));
+    return copied != 0;
+}
+
+bool TLocalPSAPI::GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAddress,
+                                DWORD_PTR& imageSize, DWORD_PTR& entryPoint)
+{
+    TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
+    if (process.Handle() == nullptr)
+        return false;
+    MODULEINFO info = {};
+    if (!GetModuleInformation(process.Handle(), module, &info, sizeof info))
+        return false;
+    baseAddress = reinterpret_cast<DWORD_PTR>(info.lpBaseOfDll);
+    imageSize = info.SizeOfImage;
+    entryPoint = reinterpret_cast<DWORD_PTR>(info.EntryPoint);
+    return true;
+}
+
+bool TLocalPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
+{
+    const AnsiString cannotOpen = "Cannot open process, pid=" + IntToStr(pid);
+    TAutoHandleClose process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pid));
+    if (process.Handle() == nullptr)
+        ThrowLastError(cannotOpen);
+    // The snapshot may be old: when the pid now names a process that started at another time,
+    // the process the user chose has gone, and the newer one must not be killed in its place.
+    LONGLONG actualCreationTime = 0;
+    if (!GetProcessCreationTime(process.Handle(), actualCreationTime) ||
+        actualCreationTime != creationTime) {
+        SetLastError(ERROR_NO_SUCH_PROCESS);
+        ThrowLastError(cannotOpen);
+    }
+    if (!TerminateProcess(process.Handle(), 0xDEADBEEF))
+        ThrowLastError("Cannot terminate process");
+    // The lists are refreshed right after this returns; give the system time to let it go.
+    Sleep(500);
+    return true;
+}
+
+bool TLocalPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties)
+{
+    TAutoHandleClose process(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (process.Handle() == nullptr)
+        return false;
+    GatherProcessProperties(process.Handle(), properties);
+    return true;
+}
+
+bool TLocalPSAPI::GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSize)
+{
+    DWORD_PTR size = 0;
+    if (!GetDeviceDriverImageSize(reinterpret_cast<LPVOID>(imageBase), &size))
+        return false;
+    imageSize = size;
+    return true;
+}

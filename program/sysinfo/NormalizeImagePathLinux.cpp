@@ -1,0 +1,8 @@
+// Linux paths are complete as the system reports them: an absolute path names the file, and
+// no other path form needs interpreting.
+#include "program/sysinfo/FileHelpers.h"
+
+AnsiString NormalizeImagePath(const AnsiString& path)
+{
+    return path;
+}

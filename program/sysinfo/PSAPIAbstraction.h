@@ -1,0 +1,37 @@
+// The one seam between the system-information layer and the system's process-status
+// functions. Addresses and sizes are pointer-wide; capacities count entries, not bytes.
+#pragma once
+
+#include "platform/Win32.h"
+#include "platform/ui/SysUtils.h"
+
+struct TProcessProperties;
+
+class TPSAPIAbstraction {
+public:
+    virtual ~TPSAPIAbstraction() = default;
+
+    // 1. The ids of the running processes (id 0, the idle process, among them).
+    virtual bool EnumProcessIds(DWORD* ids, int capacity, DWORD& count) = 0;
+    // 2. The load addresses of the kernel images, in the order the system reports them.
+    virtual bool EnumDriverBases(LPVOID* bases, int capacity, DWORD& count) = 0;
+    // 3. The module handles of a process, its main executable first; count is the number the
+    //    system has, which may exceed the capacity.
+    virtual bool EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count) = 0;
+    // 4. Base name and full name of a module; outputs untouched when it fails.
+    virtual bool GetModuleNames(DWORD pid, HMODULE module, AnsiString& baseName,
+                                AnsiString& fullName) = 0;
+    // 5. Base name and full name of a kernel image.
+    virtual bool GetDriverNames(DWORD_PTR imageBase, AnsiString& baseName,
+                                AnsiString& fullName) = 0;
+    // 6. Base address, image size and entry point of a module; outputs untouched on failure.
+    virtual bool GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAddress,
+                               DWORD_PTR& imageSize, DWORD_PTR& entryPoint) = 0;
+    // 7. Terminates the process the snapshot saw: the pid and its creation time, so that a pid
+    //    that now names another process is refused. Raises Exception on failure.
+    virtual bool KillProcess(DWORD pid, LONGLONG creationTime) = 0;
+    // 8. The extended properties; false only when the process cannot be opened.
+    virtual bool GetProcessProperties(DWORD pid, TProcessProperties& properties) = 0;
+    // 9. The extent of a loaded kernel image as the kernel reports it, where it does.
+    virtual bool GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSize) = 0;
+};

@@ -1,0 +1,9 @@
+// Start times on Linux have a resolution of one clock tick (10 ms), so a child can carry the
+// same start time as its parent; and the kernel re-parents an orphan instead of leaving a
+// stale parent id. A parent that started in the same tick is therefore accepted.
+#include "program/sysinfo/InfoRecords.h"
+
+bool ParentStartedFirst(LONGLONG parentTime, LONGLONG childTime)
+{
+    return parentTime <= childTime;
+}

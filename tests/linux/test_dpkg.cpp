@@ -1,0 +1,172 @@
+// dpkg's database: the status and list parsers, and the path -> short description index over
+// the fixture database in fixtures/dpkg.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux/DpkgIndex.h"
+#include "platform/linux/DpkgParse.h"
+
+namespace {
+
+const std::string kFixture = std::string(VT_FIXTURES) + "/dpkg";
+
+struct Seen {
+    std::string Name, Architecture, MultiArch, ShortDescription;
+    bool FilesInstalled;
+};
+
+std::vector<Seen> ParseStatus(const std::string& text) {
+    std::vector<Seen> seen;
+    vlinux::ParseDpkgStatus(text, [&](const vlinux::DpkgPackage& p) {
+        seen.push_back({std::string(p.Name), std::string(p.Architecture), std::string(p.MultiArch),
+                        std::string(p.ShortDescription), p.FilesInstalled});
+    });
+    return seen;
+}
+
+TEST(DpkgStatusParser, ReadsTheFieldsOfEachStanza) {
+    const std::vector<Seen> seen = ParseStatus(
+        "Package: bash\nStatus: install ok installed\nArchitecture: amd64\nMulti-Arch: foreign\n"
+        "Description: GNU Bourne Again SHell\n Description: not a field\n .\n"
+        "\n\n"
+        "package: lower\r\nstatus: deinstall ok config-files\r\ndescription:  spaced out \r\n"
+        "\n"
+        "Description: no package name\n"
+        "\n"
+        "garbled line\nPackage: last\nStatus: install ok triggers-pending");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].Name, "bash");
+    EXPECT_EQ(seen[0].Architecture, "amd64");
+    EXPECT_EQ(seen[0].MultiArch, "foreign");
+    EXPECT_EQ(seen[0].ShortDescription, "GNU Bourne Again SHell");
+    EXPECT_TRUE(seen[0].FilesInstalled);
+    EXPECT_EQ(seen[1].Name, "lower");
+    EXPECT_EQ(seen[1].ShortDescription, "spaced out");
+    EXPECT_FALSE(seen[1].FilesInstalled);
+    EXPECT_EQ(seen[2].Name, "last");
+    EXPECT_TRUE(seen[2].FilesInstalled);
+    EXPECT_EQ(seen[2].ShortDescription, "");
+}
+
+TEST(DpkgStatusParser, StatesWithFilesOnDisk) {
+    const struct {
+        const char* status;
+        bool files;
+    } cases[] = {
+        {"install ok installed", true},      {"hold ok installed", true},
+        {"install ok unpacked", true},       {"install ok half-configured", true},
+        {"install ok triggers-awaited", true}, {"install ok triggers-pending", true},
+        {"install ok half-installed", false}, {"deinstall ok config-files", false},
+        {"purge ok not-installed", false},   {"", false},
+    };
+    for (const auto& c : cases) {
+        const auto seen = ParseStatus(std::string("Package: p\nStatus: ") + c.status + "\n");
+        ASSERT_EQ(seen.size(), 1u) << c.status;
+        EXPECT_EQ(seen[0].FilesInstalled, c.files) << c.status;
+    }
+}
+
+TEST(DpkgListParser, OnePathPerNonEmptyLine) {
+    std::vector<std::string> paths;
+    vlinux::ParseDpkgList("/.\n/bin/bash\n\n/usr/share/doc/with blank \n/no/final/newline",
+                          [&](std::string_view p) { paths.emplace_back(p); });
+    EXPECT_EQ(paths, (std::vector<std::string>{"/.", "/bin/bash", "/usr/share/doc/with blank ",
+                                               "/no/final/newline"}));
+    paths.clear();
+    vlinux::ParseDpkgList("", [&](std::string_view p) { paths.emplace_back(p); });
+    EXPECT_TRUE(paths.empty());
+}
+
+TEST(MergedUsrTwin, BothDirections) {
+    const struct {
+        const char* path;
+        const char* twin;
+    } cases[] = {
+        {"/bin/bash", "/usr/bin/bash"},
+        {"/usr/bin/bash", "/bin/bash"},
+        {"/sbin/init", "/usr/sbin/init"},
+        {"/usr/sbin/init", "/sbin/init"},
+        {"/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6"},
+        {"/usr/lib/x86_64-linux-gnu/libc.so.6", "/lib/x86_64-linux-gnu/libc.so.6"},
+        {"/lib64/ld-linux-x86-64.so.2", "/usr/lib64/ld-linux-x86-64.so.2"},
+        {"/usr/lib64/ld-linux-x86-64.so.2", "/lib64/ld-linux-x86-64.so.2"},
+        {"/bin", "/usr/bin"},
+        {"/binary/x", ""},
+        {"/usr/binary/x", ""},
+        {"/libexec/x", ""},
+        {"/usr/share/doc", ""},
+        {"/etc/passwd", ""},
+        {"", ""},
+        {"bin/x", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vlinux::MergedUsrTwin(c.path), c.twin) << c.path;
+}
+
+TEST(DpkgIndex, DescribesTheFilesOfPackagesThatAreInstalled) {
+    const vlinux::DpkgIndex index(kFixture);
+    const struct {
+        const char* path;
+        const char* description;  // nullptr: no package owns it
+    } cases[] = {
+        {"/bin/bash", "GNU Bourne Again SHell"},
+        {"/usr/bin/bash", "GNU Bourne Again SHell"},                  // merged-/usr twin
+        {"/usr/lib/x86_64-linux-gnu/libvt.so.1", "shared library of the fixture"},  // pkg:arch.list
+        {"/lib/x86_64-linux-gnu/libvt.so.1", "shared library of the fixture"},
+        {"/lib/x86_64-linux-gnu/libvtold.so.1", "library whose list predates multi-arch"},
+        {"/usr/bin/halfway", "unpacked but not configured"},
+        {"/usr/share/doc/a file with blanks ", "unpacked but not configured"},
+        {"/usr/share/doc/bash", "GNU Bourne Again SHell"},            // the first owner wins
+        {"/usr/bin/dirowner", "second owner of a shared folder"},
+        {"/usr/bin/oldtool", nullptr},                                // only its config is left
+        {"/usr/bin/nolist", nullptr},
+        {"/usr/bin/unknown", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string description = "unchanged";
+        const bool found = index.Describe(c.path, description);
+        EXPECT_EQ(found, c.description != nullptr) << c.path;
+        EXPECT_EQ(description, c.description ? c.description : "unchanged") << c.path;
+    }
+}
+
+TEST(DpkgIndex, FindsAFileByItsResolvedPath) {
+    char pattern[] = "/tmp/vt-dpkg-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string real = dir + "/libreal.so.2";
+    const std::string link = dir + "/libreal.so";
+    std::ofstream(real) << "x";
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/info").c_str(), 0755), 0);
+    std::ofstream(dir + "/status") << "Package: real\nStatus: install ok installed\n"
+                                      "Description: the real one\n";
+    std::ofstream(dir + "/info/real.list") << real << "\n";
+
+    const vlinux::DpkgIndex index(dir);
+    std::string description;
+    EXPECT_TRUE(index.Describe(link, description));
+    EXPECT_EQ(description, "the real one");
+    EXPECT_EQ(index.PathCount(), 1u);
+
+    for (const char* name : {"/info/real.list", "/info", "/status", "/libreal.so", "/libreal.so.2"}) {
+        remove((dir + name).c_str());
+    }
+    rmdir(dir.c_str());
+}
+
+TEST(DpkgIndex, MissingDatabaseDescribesNothing) {
+    const vlinux::DpkgIndex index("/nonexistent/dpkg");
+    std::string description;
+    EXPECT_FALSE(index.Describe("/bin/bash", description));
+    EXPECT_EQ(index.PathCount(), 0u);
+}
+
+}  // namespace
