@@ -205,4 +205,184 @@ DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle);
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPVOID data);
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length);
 
+// ---------------------------------------------------------------------------------------------
+// Service control manager, the helper's device, and the native handle table (Linux flavour:
+// platform/linux/ServiceManager*, Device*, SystemHandles*).
+
+struct SC_HANDLE__;
+typedef SC_HANDLE__* SC_HANDLE;
+
+struct SERVICE_STATUS {
+    DWORD dwServiceType;
+    DWORD dwCurrentState;
+    DWORD dwControlsAccepted;
+    DWORD dwWin32ExitCode;
+    DWORD dwServiceSpecificExitCode;
+    DWORD dwCheckPoint;
+    DWORD dwWaitHint;
+};
+typedef SERVICE_STATUS* LPSERVICE_STATUS;
+
+#define SERVICES_ACTIVE_DATABASEA "ServicesActive"
+
+constexpr DWORD DELETE = 0x00010000;
+constexpr DWORD STANDARD_RIGHTS_REQUIRED = 0x000F0000;
+
+// Manager rights.
+constexpr DWORD SC_MANAGER_CONNECT = 0x0001;
+constexpr DWORD SC_MANAGER_CREATE_SERVICE = 0x0002;
+constexpr DWORD SC_MANAGER_ENUMERATE_SERVICE = 0x0004;
+constexpr DWORD SC_MANAGER_LOCK = 0x0008;
+constexpr DWORD SC_MANAGER_QUERY_LOCK_STATUS = 0x0010;
+constexpr DWORD SC_MANAGER_MODIFY_BOOT_CONFIG = 0x0020;
+constexpr DWORD SC_MANAGER_ALL_ACCESS = 0x000F003F;
+
+// Service rights.
+constexpr DWORD SERVICE_QUERY_CONFIG = 0x0001;
+constexpr DWORD SERVICE_CHANGE_CONFIG = 0x0002;
+constexpr DWORD SERVICE_QUERY_STATUS = 0x0004;
+constexpr DWORD SERVICE_ENUMERATE_DEPENDENTS = 0x0008;
+constexpr DWORD SERVICE_START = 0x0010;
+constexpr DWORD SERVICE_STOP = 0x0020;
+constexpr DWORD SERVICE_PAUSE_CONTINUE = 0x0040;
+constexpr DWORD SERVICE_INTERROGATE = 0x0080;
+constexpr DWORD SERVICE_USER_DEFINED_CONTROL = 0x0100;
+constexpr DWORD SERVICE_ALL_ACCESS = 0x000F01FF;
+
+// Service types, start types, error control.
+constexpr DWORD SERVICE_KERNEL_DRIVER = 0x00000001;
+constexpr DWORD SERVICE_FILE_SYSTEM_DRIVER = 0x00000002;
+constexpr DWORD SERVICE_WIN32_OWN_PROCESS = 0x00000010;
+constexpr DWORD SERVICE_BOOT_START = 0;
+constexpr DWORD SERVICE_SYSTEM_START = 1;
+constexpr DWORD SERVICE_AUTO_START = 2;
+constexpr DWORD SERVICE_DEMAND_START = 3;
+constexpr DWORD SERVICE_DISABLED = 4;
+constexpr DWORD SERVICE_ERROR_IGNORE = 0;
+constexpr DWORD SERVICE_ERROR_NORMAL = 1;
+constexpr DWORD SERVICE_ERROR_SEVERE = 2;
+constexpr DWORD SERVICE_ERROR_CRITICAL = 3;
+
+// Controls, states, accepted controls.
+constexpr DWORD SERVICE_CONTROL_STOP = 0x00000001;
+constexpr DWORD SERVICE_CONTROL_INTERROGATE = 0x00000004;
+constexpr DWORD SERVICE_STOPPED = 1;
+constexpr DWORD SERVICE_START_PENDING = 2;
+constexpr DWORD SERVICE_STOP_PENDING = 3;
+constexpr DWORD SERVICE_RUNNING = 4;
+constexpr DWORD SERVICE_ACCEPT_STOP = 0x00000001;
+
+// The service manager's own errors: no errno counterpart, so they keep their Win32 numbers,
+// above the errno range. FormatMessageA knows their texts.
+constexpr DWORD ERROR_INVALID_SERVICE_CONTROL = 1052;
+constexpr DWORD ERROR_SERVICE_REQUEST_TIMEOUT = 1053;
+constexpr DWORD ERROR_SERVICE_ALREADY_RUNNING = 1056;
+constexpr DWORD ERROR_SERVICE_DISABLED = 1058;
+constexpr DWORD ERROR_SERVICE_DOES_NOT_EXIST = 1060;
+constexpr DWORD ERROR_SERVICE_CANNOT_ACCEPT_CTRL = 1061;
+constexpr DWORD ERROR_SERVICE_NOT_ACTIVE = 1062;
+constexpr DWORD ERROR_DATABASE_DOES_NOT_EXIST = 1065;
+constexpr DWORD ERROR_SERVICE_SPECIFIC_ERROR = 1066;
+constexpr DWORD ERROR_SERVICE_MARKED_FOR_DELETE = 1072;
+constexpr DWORD ERROR_SERVICE_EXISTS = 1073;
+// A device answered a request with a status that has no closer Win32 error.
+constexpr DWORD ERROR_INVALID_FUNCTION = ENOSYS;
+// The helper's device is held by another client (it serves one at a time).
+constexpr DWORD ERROR_SHARING_VIOLATION = EBUSY;
+
+SC_HANDLE OpenSCManagerA(LPCSTR machineName, LPCSTR databaseName, DWORD desiredAccess);
+SC_HANDLE CreateServiceA(SC_HANDLE manager, LPCSTR serviceName, LPCSTR displayName,
+                         DWORD desiredAccess, DWORD serviceType, DWORD startType,
+                         DWORD errorControl, LPCSTR binaryPathName, LPCSTR loadOrderGroup,
+                         LPDWORD tagId, LPCSTR dependencies, LPCSTR serviceStartName,
+                         LPCSTR password);
+SC_HANDLE OpenServiceA(SC_HANDLE manager, LPCSTR serviceName, DWORD desiredAccess);
+BOOL StartServiceA(SC_HANDLE service, DWORD argumentCount, LPCSTR* arguments);
+BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status);
+BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status);
+BOOL DeleteService(SC_HANDLE service);
+BOOL CloseServiceHandle(SC_HANDLE handle);
+
+// The helper's device: CreateFileA of "\\.\Global\NAME" or "\\.\NAME" opens it; each call is
+// one request and its reply. No overlapped form.
+BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD inBufferSize,
+                     LPVOID outBuffer, DWORD outBufferSize, LPDWORD bytesReturned,
+                     LPVOID overlapped);
+
+// Native status values.
+constexpr NTSTATUS STATUS_SUCCESS = 0;
+constexpr NTSTATUS STATUS_INFO_LENGTH_MISMATCH = (NTSTATUS)(int32_t)0xC0000004u;
+constexpr NTSTATUS STATUS_INVALID_INFO_CLASS = (NTSTATUS)(int32_t)0xC0000003u;
+constexpr NTSTATUS STATUS_ACCESS_VIOLATION = (NTSTATUS)(int32_t)0xC0000005u;
+constexpr NTSTATUS STATUS_INVALID_PARAMETER = (NTSTATUS)(int32_t)0xC000000Du;
+constexpr NTSTATUS STATUS_INVALID_DEVICE_REQUEST = (NTSTATUS)(int32_t)0xC0000010u;
+constexpr NTSTATUS STATUS_ACCESS_DENIED = (NTSTATUS)(int32_t)0xC0000022u;
+constexpr NTSTATUS STATUS_BUFFER_TOO_SMALL = (NTSTATUS)(int32_t)0xC0000023u;
+constexpr NTSTATUS STATUS_SHARING_VIOLATION = (NTSTATUS)(int32_t)0xC0000043u;
+constexpr NTSTATUS STATUS_NO_MEMORY = (NTSTATUS)(int32_t)0xC0000017u;
+inline bool NT_SUCCESS(NTSTATUS status) { return static_cast<int32_t>(status) >= 0; }
+
+// The handle table. Class 16 lists every open descriptor of the machine; the Linux class
+// SystemProcessHandleInformation lists one process's: the caller puts the process id into
+// NumberOfHandles before the call. A buffer too small for the table gives
+// STATUS_INFO_LENGTH_MISMATCH with the size needed in returnLength; grow it and ask again.
+constexpr ULONG SystemHandleInformation = 16;
+constexpr ULONG SystemProcessHandleInformation = 0x4C10;
+
+// One open descriptor in the shape of the NT entry, the object reference pointer-wide: the
+// helper's object-name request names it (process id and descriptor).
+struct SYSTEM_HANDLE_TABLE_ENTRY_INFO {
+    ULONG ProcessId;
+    BYTE ObjectTypeNumber;  // LINUX_OBJECT_TYPE_*
+    BYTE Flags;             // HANDLE_FLAG_INHERITABLE_ENTRY when not close-on-exec
+    WORD Handle;            // the descriptor
+    ULONG_PTR Object;       // LinuxObjectReference(pid, fd)
+    ULONG GrantedAccess;    // FILE_READ_DATA / FILE_WRITE_DATA from the open mode
+};
+struct SYSTEM_HANDLE_INFORMATION {
+    ULONG_PTR NumberOfHandles;
+    SYSTEM_HANDLE_TABLE_ENTRY_INFO Handles[1];
+};
+constexpr BYTE HANDLE_FLAG_INHERITABLE_ENTRY = 0x02;  // the entry's OBJ_INHERIT bit
+constexpr ULONG FILE_READ_DATA = 0x0001;
+constexpr ULONG FILE_WRITE_DATA = 0x0002;
+
+// Object type numbers of the Linux handle table: what a descriptor refers to. Suggested type
+// names follow each number.
+constexpr BYTE LINUX_OBJECT_TYPE_UNKNOWN = 0;        // "<Unknown type>"
+constexpr BYTE LINUX_OBJECT_TYPE_FILE = 1;           // "File"
+constexpr BYTE LINUX_OBJECT_TYPE_DIRECTORY = 2;      // "Directory"
+constexpr BYTE LINUX_OBJECT_TYPE_CHAR_DEVICE = 3;    // "CharDevice"
+constexpr BYTE LINUX_OBJECT_TYPE_BLOCK_DEVICE = 4;   // "BlockDevice"
+constexpr BYTE LINUX_OBJECT_TYPE_PIPE = 5;           // "Pipe" (pipes and FIFOs)
+constexpr BYTE LINUX_OBJECT_TYPE_SOCKET = 6;         // "Socket"
+constexpr BYTE LINUX_OBJECT_TYPE_SYMLINK = 7;        // "SymbolicLink" (an O_PATH descriptor)
+constexpr BYTE LINUX_OBJECT_TYPE_EVENTFD = 8;        // "EventFd"
+constexpr BYTE LINUX_OBJECT_TYPE_EPOLL = 9;          // "EventPoll"
+constexpr BYTE LINUX_OBJECT_TYPE_TIMERFD = 10;       // "TimerFd"
+constexpr BYTE LINUX_OBJECT_TYPE_SIGNALFD = 11;      // "SignalFd"
+constexpr BYTE LINUX_OBJECT_TYPE_INOTIFY = 12;       // "Inotify"
+constexpr BYTE LINUX_OBJECT_TYPE_FANOTIFY = 13;      // "Fanotify"
+constexpr BYTE LINUX_OBJECT_TYPE_PIDFD = 14;         // "PidFd"
+constexpr BYTE LINUX_OBJECT_TYPE_USERFAULTFD = 15;   // "UserFaultFd"
+constexpr BYTE LINUX_OBJECT_TYPE_IO_URING = 16;      // "IoUring"
+constexpr BYTE LINUX_OBJECT_TYPE_PERF_EVENT = 17;    // "PerfEvent"
+constexpr BYTE LINUX_OBJECT_TYPE_BPF = 18;           // "Bpf" (maps, programs, links)
+constexpr BYTE LINUX_OBJECT_TYPE_ANON_OTHER = 19;    // "AnonInode" (any other anonymous kind)
+constexpr BYTE LINUX_OBJECT_TYPE_COUNT = 20;
+
+// The object reference of a descriptor as the handle table gives it and the helper reads it.
+constexpr ULONG_PTR LinuxObjectReference(ULONG processId, ULONG descriptor) {
+    return (static_cast<ULONG_PTR>(processId) << 32) | descriptor;
+}
+constexpr ULONG LinuxObjectProcess(ULONG_PTR reference) {
+    return static_cast<ULONG>(reference >> 32);
+}
+constexpr ULONG LinuxObjectDescriptor(ULONG_PTR reference) {
+    return static_cast<ULONG>(reference & 0xFFFFFFFFu);
+}
+
+NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG length,
+                                  ULONG* returnLength);
+
 #endif  // !_WIN32

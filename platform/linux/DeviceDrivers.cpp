@@ -12,6 +12,7 @@
 #include "platform/Win32.h"
 #include "platform/linux/KernelImages.h"
 #include "platform/linux/KernelModules.h"
+#include "platform/linux/NameBuffer.h"
 #include "platform/linux/ProcRoot.h"
 
 namespace vlinux {
@@ -57,17 +58,6 @@ std::vector<LoadedModule> LoadedModules() {
 std::string KernelRelease() {
     utsname names;
     return uname(&names) == 0 ? names.release : "";
-}
-
-DWORD CopyName(const std::string& text, LPSTR buffer, DWORD size) {
-    if (!buffer || size == 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    const DWORD length = static_cast<DWORD>(std::min<size_t>(text.size(), size - 1));
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return length;
 }
 
 enum class ImageKind { None, Kernel, Module };
@@ -135,8 +125,8 @@ DWORD GetDeviceDriverBaseNameA(LPVOID imageBase, LPSTR baseName, DWORD size) {
     vlinux::LoadedModule module;
     vlinux::KernelExtent kernel;
     switch (vlinux::FindImage(imageBase, module, kernel)) {
-    case ImageKind::Kernel: return vlinux::CopyName("vmlinux", baseName, size);
-    case ImageKind::Module: return vlinux::CopyName(module.Name, baseName, size);
+    case ImageKind::Kernel: return vlinux::CopyToNameBuffer("vmlinux", baseName, size);
+    case ImageKind::Module: return vlinux::CopyToNameBuffer(module.Name, baseName, size);
     case ImageKind::None: break;
     }
     return 0;
@@ -147,15 +137,15 @@ DWORD GetDeviceDriverFileNameA(LPVOID imageBase, LPSTR fileName, DWORD size) {
     vlinux::KernelExtent kernel;
     switch (vlinux::FindImage(imageBase, module, kernel)) {
     case ImageKind::Kernel:
-        return vlinux::CopyName(vlinux::KernelImageFileIn("/boot", vlinux::KernelRelease()),
-                                fileName, size);
+        return vlinux::CopyToNameBuffer(
+            vlinux::KernelImageFileIn("/boot", vlinux::KernelRelease()), fileName, size);
     case ImageKind::Module: {
         std::string path;
         if (!vlinux::FindKernelModuleFile(module.Name, path)) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return 0;
         }
-        return vlinux::CopyName(path, fileName, size);
+        return vlinux::CopyToNameBuffer(path, fileName, size);
     }
     case ImageKind::None: break;
     }

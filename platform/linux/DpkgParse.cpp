@@ -42,7 +42,8 @@ void ForEachLine(std::string_view text, OnLine&& onLine) {
 bool StateHasFiles(std::string_view status) {
     // "want flag state"; the state is the last word.
     const size_t space = status.find_last_of(" \t");
-    const std::string_view state = space == std::string_view::npos ? status : status.substr(space + 1);
+    const std::string_view state =
+        space == std::string_view::npos ? status : status.substr(space + 1);
     return state == "installed" || state == "unpacked" || state == "half-configured" ||
            state == "triggers-awaited" || state == "triggers-pending";
 }
@@ -65,7 +66,7 @@ void ParseDpkgStatus(std::string_view text,
         }
         if (line.front() == ' ' || line.front() == '\t') return;  // continuation line
         const size_t colon = line.find(':');
-        if (colon == std::string_view::npos) return;              // garbled line: skip it
+        if (colon == std::string_view::npos) return;  // garbled line: skip it
         any = true;
         const std::string_view field = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));

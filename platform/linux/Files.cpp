@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Win32.h"
+#include "platform/linux/DeviceOpen.h"
 #include "platform/linux/Handles.h"
 
 namespace {
@@ -30,6 +31,16 @@ FileObject* FileOf(HANDLE handle) {
 
 }  // namespace
 
+namespace vlinux {
+// Replaced by the device layer's definition when that is linked.
+__attribute__((weak)) HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
+    (void)path;
+    (void)desiredAccess;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+}
+}  // namespace vlinux
+
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
@@ -41,6 +52,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    if (vlinux::IsDevicePath(fileName)) return vlinux::OpenDevice(fileName, desiredAccess);
     // Only what the program asks for: reading a file that exists.
     if ((desiredAccess & ~GENERIC_READ) != 0 || creationDisposition != OPEN_EXISTING) {
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -81,7 +93,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
     }
     DWORD done = 0;
     while (done < bytesToRead) {
-        const ssize_t got = read(object->Fd(), static_cast<char*>(buffer) + done, bytesToRead - done);
+        const ssize_t got =
+            read(object->Fd(), static_cast<char*>(buffer) + done, bytesToRead - done);
         if (got < 0) {
             if (errno == EINTR) continue;
             SetLastError(static_cast<DWORD>(errno));

@@ -6,27 +6,13 @@
 
 #include "platform/Win32.h"
 #include "platform/linux/ElfEntry.h"
+#include "platform/linux/NameBuffer.h"
 #include "platform/linux/ProcessObject.h"
 
 using vlinux::ModuleImage;
 using vlinux::ProcessObject;
 
 namespace {
-
-// Copies text as the Win32 name functions do: cut to size - 1, always NUL-terminated, the
-// count copied returned.
-DWORD CopyName(const std::string& text, LPSTR buffer, DWORD size) {
-    if (!buffer || size == 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    const DWORD length = static_cast<DWORD>(std::min<size_t>(text.size(), size - 1));
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    if (length < text.size()) SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return length;
-}
-
 // The images of the process behind a handle that may read its memory; null with the last error.
 std::shared_ptr<const std::vector<ModuleImage>> ImagesOf(HANDLE process,
                                                          std::unique_ptr<ProcessObject>& own,
@@ -77,7 +63,7 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR baseName, DWORD s
     const auto images = ImagesOf(process, own);
     if (!images) return 0;
     const ModuleImage* image = FindImage(*images, module);
-    return image ? CopyName(vlinux::BaseNameOf(image->Path), baseName, size) : 0;
+    return image ? vlinux::CopyToNameBuffer(vlinux::BaseNameOf(image->Path), baseName, size) : 0;
 }
 
 DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD size) {
@@ -85,7 +71,7 @@ DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD
     const auto images = ImagesOf(process, own);
     if (!images) return 0;
     const ModuleImage* image = FindImage(*images, module);
-    return image ? CopyName(image->Path, fileName, size) : 0;
+    return image ? vlinux::CopyToNameBuffer(image->Path, fileName, size) : 0;
 }
 
 BOOL GetModuleInformation(HANDLE process, HMODULE module, LPMODULEINFO moduleInfo, DWORD cb) {

@@ -52,7 +52,8 @@ std::string UnescapeMapsPath(std::string_view path) {
     for (size_t i = 0; i < path.size(); ++i) {
         if (path[i] == '\\' && i + 3 < path.size() && IsOctal(path[i + 1]) &&
             IsOctal(path[i + 2]) && IsOctal(path[i + 3])) {
-            const int value = (path[i + 1] - '0') * 64 + (path[i + 2] - '0') * 8 + (path[i + 3] - '0');
+            const int value =
+                (path[i + 1] - '0') * 64 + (path[i + 2] - '0') * 8 + (path[i + 3] - '0');
             if (value <= 0xFF) {
                 out.push_back(static_cast<char>(value));
                 i += 3;

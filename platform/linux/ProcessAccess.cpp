@@ -28,17 +28,13 @@ bool BootTime(uint64_t& bootTime) {
     std::lock_guard<std::mutex> guard(lock);
     if (!read || root != ProcRoot()) {
         std::string text;
-        if (!ReadWholeFile(ProcRoot() + "/stat", text) || !ParseBootTime(text, cached)) return false;
+        if (!ReadWholeFile(ProcRoot() + "/stat", text) || !ParseBootTime(text, cached))
+            return false;
         root = ProcRoot();
         read = true;
     }
     bootTime = cached;
     return true;
-}
-
-// Fails with ERROR_INVALID_HANDLE when the handle names no process.
-ProcessObject* ProcessOf(HANDLE process, std::unique_ptr<ProcessObject>& own) {
-    return ResolveProcess(process, own);
 }
 
 void SetErrnoError() {
@@ -50,7 +46,7 @@ void SetErrnoError() {
 
 bool ReadProcessStatus(HANDLE process, ProcessStatus& status) {
     std::unique_ptr<ProcessObject> own;
-    ProcessObject* target = ProcessOf(process, own);
+    ProcessObject* target = ResolveProcess(process, own);
     if (!target) return false;
     std::string text;
     if (!ReadFileAt(target->DirFd(), "status", text, 65536)) {
@@ -66,7 +62,7 @@ bool ReadProcessStatus(HANDLE process, ProcessStatus& status) {
 
 bool ReadProcessStartTime(HANDLE process, LONGLONG& fileTime) {
     std::unique_ptr<ProcessObject> own;
-    ProcessObject* target = ProcessOf(process, own);
+    ProcessObject* target = ResolveProcess(process, own);
     if (!target) return false;
     uint64_t bootTime = 0;
     if (!BootTime(bootTime)) {
@@ -83,7 +79,7 @@ bool ReadProcessStartTime(HANDLE process, LONGLONG& fileTime) {
 
 bool ReadProcessFile(HANDLE process, const char* name, std::string& bytes, size_t maxBytes) {
     std::unique_ptr<ProcessObject> own;
-    ProcessObject* target = ProcessOf(process, own);
+    ProcessObject* target = ResolveProcess(process, own);
     if (!target) return false;
     if (!ReadFileAt(target->DirFd(), name, bytes, maxBytes)) {
         SetErrnoError();

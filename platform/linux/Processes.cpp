@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "platform/Win32.h"
@@ -80,7 +81,12 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
         result = static_cast<int>(syscall(SYS_pidfd_send_signal, target->PidFd(), SIGKILL,
                                           nullptr, 0));
     } else if (vlinux::IsLiveProcRoot()) {
-        result = kill(static_cast<pid_t>(target->Pid()), SIGKILL);
+        // A kernel without pidfds: the dir fd still reads only while its process lives, so a
+        // readable stat right before the kill means the pid is still that process's.
+        std::string stat;
+        result = vlinux::ReadFileAt(target->DirFd(), "stat", stat, 4096)
+                     ? kill(static_cast<pid_t>(target->Pid()), SIGKILL)
+                     : -1;
     } else {
         errno = EOPNOTSUPP;  // a fixture tree has no processes to signal
         result = -1;

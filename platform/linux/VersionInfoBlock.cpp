@@ -1,8 +1,9 @@
 #include "platform/linux/VersionInfoBlock.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/Win32.h"
 
@@ -10,9 +11,13 @@ namespace vlinux {
 
 namespace {
 
-size_t Padded(size_t n) { return (n + 3) & ~size_t(3); }
+size_t Padded(size_t n) {
+    return (n + 3) & ~size_t(3);
+}
 
-void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
+void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    std::memcpy(&out[at], &v, 4);
+}
 
 uint32_t GetWord(const uint8_t* p) {
     uint32_t v;

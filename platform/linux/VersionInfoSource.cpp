@@ -38,7 +38,8 @@ bool FileVersionSource::Describe(const std::string& path, VersionInfoContent& co
         found.Minor = note.Minor;
         found.Release = note.Release;
         found.Build = note.Build;
-    } else if (!(IsKernelModuleFileName(path) && KernelModuleDescription(path, found.Description)) &&
+    } else if (!(IsKernelModuleFileName(path) &&
+                 KernelModuleDescription(path, found.Description)) &&
                !dpkg_.Describe(path, found.Description)) {
         errno = ENODATA;
         return false;

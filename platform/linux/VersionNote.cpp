@@ -17,8 +17,8 @@ namespace {
 constexpr uint64_t kMaxTableBytes = 4u << 20;
 constexpr uint64_t kMaxNoteBytes = 1u << 20;
 
-constexpr uint32_t kSectionNote = 7;   // SHT_NOTE
-constexpr uint32_t kSegmentNote = 4;   // PT_NOTE
+constexpr uint32_t kSectionNote = 7;  // SHT_NOTE
+constexpr uint32_t kSegmentNote = 4;  // PT_NOTE
 
 // Reads the fields of one ELF file, whatever its class and byte order.
 class ElfLayout {
@@ -200,7 +200,8 @@ bool MemoryElfBytes::Read(uint64_t offset, void* buffer, size_t size) const {
 bool FindVersionNote(const ElfBytes& bytes, VersionNote& note) {
     uint8_t header[64];
     if (!bytes.Read(0, header, 52)) return false;
-    if (std::memcmp(header, "\x7f" "ELF", 4) != 0) return false;
+    static const uint8_t kMagic[4] = {0x7f, 'E', 'L', 'F'};
+    if (std::memcmp(header, kMagic, 4) != 0) return false;
     ElfLayout elf;
     if (header[4] == 1) {
         elf.Is64 = false;

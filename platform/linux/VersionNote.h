@@ -32,7 +32,8 @@ public:
 // The bytes of a buffer in memory (the fuzzer and the tests hand the reader one).
 class MemoryElfBytes : public ElfBytes {
 public:
-    MemoryElfBytes(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    MemoryElfBytes(const void* data, size_t size)
+        : data_(static_cast<const uint8_t*>(data)), size_(size) {}
     uint64_t Size() const override { return size_; }
     bool Read(uint64_t offset, void* buffer, size_t size) const override;
 

@@ -50,4 +50,5 @@ void TStringList::SetText(const AnsiString& text)
     }
     if (start < text.size())
         FStrings.push_back(text.substr(start));
+    Changed();
 }

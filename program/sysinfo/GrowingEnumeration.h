@@ -5,7 +5,8 @@
 #include "platform/Win32.h"
 #include "program/sysinfo/SafePtr.h"
 
-// The first array holds this many entries, the most one array may hold is MaxEntries.
+// The first array holds FirstEnumerationCapacity entries; no array holds more than
+// MaxEnumerationCapacity (beyond it the enumeration is taken as it stands).
 constexpr int FirstEnumerationCapacity = 1000;
 constexpr int MaxEnumerationCapacity = 1 << 22;
 

@@ -1,7 +1,6 @@
 // dpkg's database: the status and list parsers, and the path -> short description index over
 // the fixture database in fixtures/dpkg.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,11 +59,11 @@ TEST(DpkgStatusParser, StatesWithFilesOnDisk) {
         const char* status;
         bool files;
     } cases[] = {
-        {"install ok installed", true},      {"hold ok installed", true},
-        {"install ok unpacked", true},       {"install ok half-configured", true},
+        {"install ok installed", true},        {"hold ok installed", true},
+        {"install ok unpacked", true},         {"install ok half-configured", true},
         {"install ok triggers-awaited", true}, {"install ok triggers-pending", true},
-        {"install ok half-installed", false}, {"deinstall ok config-files", false},
-        {"purge ok not-installed", false},   {"", false},
+        {"install ok half-installed", false},  {"deinstall ok config-files", false},
+        {"purge ok not-installed", false},     {"", false},
     };
     for (const auto& c : cases) {
         const auto seen = ParseStatus(std::string("Package: p\nStatus: ") + c.status + "\n");
@@ -116,15 +115,15 @@ TEST(DpkgIndex, DescribesTheFilesOfPackagesThatAreInstalled) {
         const char* description;  // nullptr: no package owns it
     } cases[] = {
         {"/bin/bash", "GNU Bourne Again SHell"},
-        {"/usr/bin/bash", "GNU Bourne Again SHell"},                  // merged-/usr twin
+        {"/usr/bin/bash", "GNU Bourne Again SHell"},  // merged-/usr twin
         {"/usr/lib/x86_64-linux-gnu/libvt.so.1", "shared library of the fixture"},  // pkg:arch.list
         {"/lib/x86_64-linux-gnu/libvt.so.1", "shared library of the fixture"},
         {"/lib/x86_64-linux-gnu/libvtold.so.1", "library whose list predates multi-arch"},
         {"/usr/bin/halfway", "unpacked but not configured"},
         {"/usr/share/doc/a file with blanks ", "unpacked but not configured"},
-        {"/usr/share/doc/bash", "GNU Bourne Again SHell"},            // the first owner wins
+        {"/usr/share/doc/bash", "GNU Bourne Again SHell"},  // the first owner wins
         {"/usr/bin/dirowner", "second owner of a shared folder"},
-        {"/usr/bin/oldtool", nullptr},                                // only its config is left
+        {"/usr/bin/oldtool", nullptr},  // only its config is left
         {"/usr/bin/nolist", nullptr},
         {"/usr/bin/unknown", nullptr},
         {"", nullptr},
@@ -156,7 +155,8 @@ TEST(DpkgIndex, FindsAFileByItsResolvedPath) {
     EXPECT_EQ(description, "the real one");
     EXPECT_EQ(index.PathCount(), 1u);
 
-    for (const char* name : {"/info/real.list", "/info", "/status", "/libreal.so", "/libreal.so.2"}) {
+    for (const char* name :
+         {"/info/real.list", "/info", "/status", "/libreal.so", "/libreal.so.2"}) {
         remove((dir + name).c_str());
     }
     rmdir(dir.c_str());

@@ -39,8 +39,8 @@ TEST(KernelModules, ReadsTheModinfoDescription) {
         {"/kernel/drivers/misc/vtdemo.ko", "Vantorel demo driver"},
         {"/kernel/drivers/misc/vtxz.ko.xz", "Demo driver packed with xz"},
         {"/kernel/drivers/misc/vtzst.ko.zst", "Demo driver packed with zstd"},
-        {"/kernel/fs/vtquiet.ko", nullptr},     // a module without a description
-        {"/modules.dep", nullptr},              // no ELF file
+        {"/kernel/fs/vtquiet.ko", nullptr},  // a module without a description
+        {"/modules.dep", nullptr},           // no ELF file
         {"/kernel/fs/missing.ko", nullptr},
     };
     for (const auto& c : cases) {

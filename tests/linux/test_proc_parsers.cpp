@@ -41,7 +41,8 @@ TEST(ProcStat, ParsesTheFieldsAroundAnyCommand) {
         {"8 (cut) S 1 100", false, 0, "", 0, 0},
         {"9 no parentheses S 1", false, 0, "", 0, 0},
         {StatLine("x", "bad pid", kStatRest), false, 0, "", 0, 0},
-        {StatLine("10", "ppid", "S -1 100 100 0 -1 1 1 1 1 1 1 1 1 1 1 1 1 1 4242"), false, 0, "", 0, 0},
+        {StatLine("10", "ppid", "S -1 100 100 0 -1 1 1 1 1 1 1 1 1 1 1 1 1 1 4242"), false, 0, "",
+         0, 0},
         {"", false, 0, "", 0, 0},
         {")(", false, 0, "", 0, 0},
     };

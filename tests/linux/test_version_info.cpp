@@ -2,7 +2,6 @@
 // file information), garbled and short copies, where the description comes from (our note,
 // then a kernel module's modinfo, then the owning Debian package), and the live machine.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,12 +67,16 @@ TEST(VersionBlock, HoldsTheKeysTheCallersAskFor) {
     EXPECT_EQ(pair[0], 0x0409);
     EXPECT_EQ(pair[1], 65001);
 
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\0409FDE9\\FileDescription", &value, &size));
+    ASSERT_TRUE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\0409FDE9\\FileDescription", &value, &size));
     EXPECT_STREQ(static_cast<const char*>(value), "Process viewer");
     EXPECT_EQ(size, sizeof("Process viewer"));
-    EXPECT_TRUE(VerQueryValueA(block.data(), "\\stringfileinfo\\0409fde9\\filedescription", &value, &size));
-    EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\FileDescription", &value, &size));
-    EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\0409FDE9\\CompanyName", &value, &size));
+    EXPECT_TRUE(
+        VerQueryValueA(block.data(), "\\stringfileinfo\\0409fde9\\filedescription", &value, &size));
+    EXPECT_FALSE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\040904B0\\FileDescription", &value, &size));
+    EXPECT_FALSE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\0409FDE9\\CompanyName", &value, &size));
 
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &size));
     ASSERT_EQ(size, sizeof(VS_FIXEDFILEINFO));
@@ -93,7 +96,7 @@ TEST(VersionBlock, HoldsTheKeysTheCallersAskFor) {
 TEST(VersionBlock, GarbledBlocksAreNeverReadPast) {
     const auto good = vlinux::BuildVersionBlock(Versioned());
     const size_t first = vlinux::kVersionBlockHeaderSize;  // the translation entry
-    const size_t second = first + 8 + 28 + 4;               // the description entry
+    const size_t second = first + 8 + 28 + 4;              // the description entry
     const size_t secondKey = second + 8;
     const size_t keyLength = std::strlen("\\StringFileInfo\\0409FDE9\\FileDescription") + 1;
     const size_t secondValue = secondKey + ((keyLength + 3) & ~size_t(3));
@@ -113,7 +116,8 @@ TEST(VersionBlock, GarbledBlocksAreNeverReadPast) {
         {"first key size zero", first, 0, 4, false, ""},
         {"first value size past the end", first + 4, 0xFFFFFFFF, 4, false, ""},
         {"key without its NUL", secondKey + keyLength - 1, 'x', 1, true, ""},
-        {"description without its NUL", secondValue + std::strlen("Process viewer"), 'x', 1, true, ""},
+        {"description without its NUL", secondValue + std::strlen("Process viewer"), 'x', 1, true,
+         ""},
         {"more entries than there are", 8, 1000, 4, true, "Process viewer"},
     };
     for (const auto& c : cases) {
@@ -122,7 +126,8 @@ TEST(VersionBlock, GarbledBlocksAreNeverReadPast) {
         void* value = nullptr;
         UINT size = 0;
         EXPECT_EQ(VerQueryValueA(bytes.data(), "\\VarFileInfo\\Translation", &value, &size) == TRUE,
-                  c.translationStillFound) << c.what;
+                  c.translationStillFound)
+            << c.what;
         EXPECT_EQ(DescriptionOf(bytes.data()), c.description) << c.what;
         EXPECT_FALSE(VerQueryValueA(bytes.data(), "\\NoSuchKey", &value, &size)) << c.what;
     }
@@ -253,7 +258,7 @@ TEST(VersionInfoLive, FilesWithoutABlock) {
         const char* path;
         DWORD error;
     } cases[] = {
-        {pattern, ENODATA},                 // no package owns it
+        {pattern, ENODATA},  // no package owns it
         {"/nonexistent/file", ERROR_FILE_NOT_FOUND},
     };
     for (const auto& c : cases) {
@@ -268,7 +273,8 @@ TEST(VersionInfoLive, FilesWithoutABlock) {
 
 // The bash package's short description as dpkg itself reports it.
 std::string DpkgSummary(const char* package) {
-    const std::string command = std::string("dpkg-query -W -f='${binary:Summary}' ") + package + " 2>/dev/null";
+    const std::string command =
+        std::string("dpkg-query -W -f='${binary:Summary}' ") + package + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return "";
     char line[512] = "";

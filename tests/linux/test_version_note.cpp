@@ -24,8 +24,8 @@ struct Writer {
     }
 };
 
-std::vector<uint8_t> Note(bool big, const char* owner, uint32_t type, const std::vector<uint16_t>& version,
-                          const std::string& text) {
+std::vector<uint8_t> Note(bool big, const char* owner, uint32_t type,
+                          const std::vector<uint16_t>& version, const std::string& text) {
     std::vector<uint8_t> note;
     Writer w{big, note};
     const std::string name = std::string(owner) + '\0';
@@ -56,7 +56,8 @@ struct Offsets {
     size_t notes, sectionTable, segmentTable;
 };
 
-std::vector<uint8_t> MakeElf(const ElfLayout& l, const std::vector<uint8_t>& notes, Offsets* where = nullptr) {
+std::vector<uint8_t> MakeElf(const ElfLayout& l, const std::vector<uint8_t>& notes,
+                             Offsets* where = nullptr) {
     std::vector<uint8_t> elf;
     Writer w{l.big, elf};
     const size_t header = l.is64 ? 64 : 52;
@@ -67,7 +68,8 @@ std::vector<uint8_t> MakeElf(const ElfLayout& l, const std::vector<uint8_t>& not
     const size_t shAt = (notesAt + notes.size() + 7) & ~size_t(7);
     const size_t phAt = shAt + (l.sections ? 2 * shent : 0);
     elf.assign(phAt + (l.segments ? phent : 0), 0);
-    const uint8_t ident[] = {0x7f, 'E', 'L', 'F', uint8_t(l.is64 ? 2 : 1), uint8_t(l.big ? 2 : 1), 1};
+    const uint8_t ident[] = {0x7f, 'E', 'L', 'F', uint8_t(l.is64 ? 2 : 1), uint8_t(l.big ? 2 : 1),
+                             1};
     std::copy(std::begin(ident), std::end(ident), elf.begin());
     w.Put(16, 2, 2);  // ET_EXEC
     w.Put(18, l.is64 ? 62 : 3, 2);
@@ -114,8 +116,8 @@ TEST(VersionNote, OurBuildWritesItIntoThisProgram) {
 
 TEST(VersionNote, EveryClassByteOrderAndTable) {
     const ElfLayout layouts[] = {
-        {true, false, true, false},  {true, true, true, false},  {false, false, true, false},
-        {false, true, true, false},  {true, false, false, true}, {false, true, false, true},
+        {true, false, true, false}, {true, true, true, false},  {false, false, true, false},
+        {false, true, true, false}, {true, false, false, true}, {false, true, false, true},
         {true, false, true, true},
     };
     for (const ElfLayout& l : layouts) {
@@ -148,7 +150,8 @@ TEST(VersionNote, OtherNotesAreNotOurs) {
     };
     for (const auto& c : cases) {
         vlinux::VersionNote note;
-        const auto notes = Note(false, c.owner, c.type, c.version, c.version.size() == 4 ? "x" : "ab");
+        const auto notes =
+            Note(false, c.owner, c.type, c.version, c.version.size() == 4 ? "x" : "ab");
         EXPECT_FALSE(Find(MakeElf(ElfLayout(), notes), note)) << c.owner << " " << c.type;
     }
 }
@@ -194,7 +197,7 @@ TEST(VersionNote, ExtendedSectionCountIsBounded) {
     Offsets at{};
     auto bytes = MakeElf(ElfLayout(), notes, &at);
     Writer w{false, bytes};
-    w.Put(0x3C, 0, 2);                          // the count lives in section 0's size
+    w.Put(0x3C, 0, 2);  // the count lives in section 0's size
     vlinux::VersionNote note;
     w.Put(at.sectionTable + 32, 2, 8);
     EXPECT_TRUE(Find(bytes, note));
@@ -204,7 +207,8 @@ TEST(VersionNote, ExtendedSectionCountIsBounded) {
 
 TEST(VersionNote, TruncatedFiles) {
     std::ifstream in("/proc/self/exe", std::ios::binary);
-    const std::vector<uint8_t> exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> exe((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
     ASSERT_GT(exe.size(), 4096u);
     vlinux::VersionNote full;
     ASSERT_TRUE(Find(exe, full));
@@ -226,7 +230,8 @@ TEST(VersionNote, TruncatedFiles) {
                              Note(false, "Vantorel", 1, {1, 2, 3, 4}, "t"), &at);
     const size_t sectionsEnd = at.sectionTable + 2 * 64;
     for (size_t size = 64; size < cut.size(); ++size) {
-        EXPECT_EQ(Find(std::vector<uint8_t>(cut.begin(), cut.begin() + size), note), size >= sectionsEnd)
+        EXPECT_EQ(Find(std::vector<uint8_t>(cut.begin(), cut.begin() + size), note),
+                  size >= sectionsEnd)
             << size;
     }
 }

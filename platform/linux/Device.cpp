@@ -1,0 +1,220 @@
+#include "platform/linux/Device.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "platform/linux/DeviceHandshake.h"
+#include "platform/linux/Handles.h"
+#include "shared/KvoProtocol.h"
+
+namespace vlinux {
+
+namespace {
+
+constexpr int kReplyTimeoutMs = 30000;
+
+std::string& RunRootStorage() {
+    static std::string root = "/run/vantorel";
+    return root;
+}
+
+thread_local NTSTATUS lastDeviceStatus = STATUS_SUCCESS;
+
+// Reads exactly size bytes, waiting at most timeoutMs for each part; false on end, error or
+// timeout (errno says which).
+bool ReceiveAll(int fd, void* buffer, size_t size, int timeoutMs) {
+    size_t done = 0;
+    while (done < size) {
+        pollfd watched{fd, POLLIN, 0};
+        const int ready = poll(&watched, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) errno = ETIMEDOUT;
+        if (ready <= 0) return false;
+        const ssize_t got = recv(fd, static_cast<char*>(buffer) + done, size - done, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) errno = EPIPE;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool SendAll(int fd, const void* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t sent =
+            send(fd, static_cast<const char*>(bytes) + done, size - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        done += static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+class DeviceObject : public HandleObject {
+public:
+    DeviceObject(int fd, DWORD access) : fd_(fd), access_(access) {}
+    ~DeviceObject() override { close(fd_); }
+
+    BOOL Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID output, DWORD outputSize,
+                 LPDWORD bytesReturned);
+
+private:
+    std::mutex lock_;  // one request and its reply at a time
+    int fd_;
+    DWORD access_;
+    bool broken_ = false;  // the stream lost its framing; the helper is no longer reachable
+};
+
+BOOL DeviceObject::Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID output,
+                           DWORD outputSize, LPDWORD bytesReturned) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!(access_ & GENERIC_READ)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (broken_) {
+        SetLastError(static_cast<DWORD>(EPIPE));
+        return FALSE;
+    }
+    // The helper never answers with more than the protocol's maximum, and reads no more input
+    // than that: sizes beyond them change nothing.
+    KvoFrameRequest request{};
+    request.Magic = KVO_FRAME_REQUEST_MAGIC;
+    request.Version = KVO_FRAME_VERSION;
+    request.Code = code;
+    request.InputLength = std::min<DWORD>(inputSize, KVO_FRAME_MAX_INPUT);
+    request.OutputLength = std::min<DWORD>(outputSize, KVO_FRAME_MAX_OUTPUT);
+
+    KvoFrameReply reply{};
+    errno = 0;
+    if (!SendAll(fd_, &request, sizeof request) ||
+        (request.InputLength && !SendAll(fd_, input, request.InputLength)) ||
+        !ReceiveAll(fd_, &reply, sizeof reply, kReplyTimeoutMs) ||
+        reply.Magic != KVO_FRAME_REPLY_MAGIC || reply.Information > request.OutputLength ||
+        (reply.Information && !ReceiveAll(fd_, output, reply.Information, kReplyTimeoutMs))) {
+        const int error = errno ? errno : EPROTO;
+        broken_ = true;
+        SetLastError(static_cast<DWORD>(error == ETIMEDOUT ? ETIMEDOUT : EPIPE));
+        return FALSE;
+    }
+    lastDeviceStatus = reply.Status;
+    if (!KVO_SUCCEEDED(reply.Status)) {
+        SetLastError(DeviceStatusToError(reply.Status));
+        return FALSE;
+    }
+    if (bytesReturned) *bytesReturned = reply.Information;
+    return TRUE;
+}
+
+bool ValidDeviceName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.';
+    });
+}
+
+}  // namespace
+
+void SetRunRoot(const std::string& root) { RunRootStorage() = root; }
+const std::string& RunRoot() { return RunRootStorage(); }
+std::string DeviceFolder() { return RunRoot() + "/devices"; }
+std::string DeviceSocketPath(const std::string& name) { return DeviceFolder() + "/" + name; }
+
+std::string DeviceNameOfPath(const char* path) {
+    if (!path || !IsDevicePath(path)) return std::string();
+    std::string name = path + 4;
+    static const char kGlobal[] = "Global\\";
+    if (name.compare(0, sizeof kGlobal - 1, kGlobal) == 0) name.erase(0, sizeof kGlobal - 1);
+    return ValidDeviceName(name) ? name : std::string();
+}
+
+NTSTATUS LastDeviceStatus() { return lastDeviceStatus; }
+
+DWORD DeviceStatusToError(NTSTATUS status) {
+    switch (static_cast<int32_t>(status)) {
+    case KVO_STATUS_SUCCESS:
+        return ERROR_SUCCESS;
+    case KVO_STATUS_BUFFER_TOO_SMALL:
+        return ERROR_INSUFFICIENT_BUFFER;
+    case KVO_STATUS_INVALID_PARAMETER:
+        return ERROR_INVALID_PARAMETER;
+    case KVO_STATUS_ACCESS_DENIED:
+        return ERROR_ACCESS_DENIED;
+    case KVO_LINUX_STATUS_SHARING_VIOLATION:
+        return ERROR_SHARING_VIOLATION;
+    case KVO_LINUX_STATUS_NOT_SUPPORTED:
+        return ERROR_NOT_SUPPORTED;
+    default:
+        return ERROR_INVALID_FUNCTION;
+    }
+}
+
+HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
+    const std::string name = DeviceNameOfPath(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = DeviceSocketPath(name);
+    if (name.empty() || socketPath.size() >= sizeof address.sun_path) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        SetLastError(static_cast<DWORD>(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        close(fd);
+        // No socket, or nobody serving it: the device does not exist.
+        SetLastError(error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    KvoFrameReply greeting{};
+    if (!ReceiveAll(fd, &greeting, sizeof greeting, kKvoGreetingTimeoutMs) ||
+        greeting.Magic != KVO_FRAME_REPLY_MAGIC) {
+        close(fd);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!KVO_SUCCEEDED(greeting.Status)) {
+        close(fd);
+        SetLastError(DeviceStatusToError(greeting.Status));
+        return INVALID_HANDLE_VALUE;
+    }
+    return RegisterHandle(std::make_unique<DeviceObject>(fd, desiredAccess));
+}
+
+}  // namespace vlinux
+
+BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD inBufferSize,
+                     LPVOID outBuffer, DWORD outBufferSize, LPDWORD bytesReturned,
+                     LPVOID overlapped) {
+    if (bytesReturned) *bytesReturned = 0;
+    auto* object = vlinux::HandleAs<vlinux::DeviceObject>(device);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (overlapped) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    if ((inBufferSize && !inBuffer) || (outBufferSize && !outBuffer)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return object->Control(ioControlCode, inBuffer, inBufferSize, outBuffer, outBufferSize,
+                           bytesReturned);
+}

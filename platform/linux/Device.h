@@ -1,0 +1,40 @@
+// The helper's device on Linux: "\\.\Global\NAME" or "\\.\NAME" is the Unix socket NAME in the
+// device folder under the run root, which the helper creates owner-only. Opening it connects
+// and waits for the helper's greeting (it serves one client at a time and checks the peer);
+// DeviceIoControl sends one framed request and waits for its reply.
+//
+// CreateFileA hands the device paths to OpenDevice (DeviceOpen.h), defined here.
+#pragma once
+
+#include <string>
+
+#include "platform/Win32.h"
+#include "platform/linux/DeviceOpen.h"
+
+namespace vlinux {
+
+// The machine-wide run folder: services and devices live below it. "/run/vantorel" unless a
+// test points it elsewhere.
+void SetRunRoot(const std::string& root);
+const std::string& RunRoot();
+
+std::string DeviceFolder();                                // RunRoot() + "/devices"
+std::string DeviceSocketPath(const std::string& name);     // DeviceFolder() + "/" + name
+
+// The device name a CreateFileA device path names (empty when the name is not one a device can
+// have).
+std::string DeviceNameOfPath(const char* path);
+
+// OpenDevice (DeviceOpen.h) opens the device: the handle, or INVALID_HANDLE_VALUE with the last
+// error: ERROR_FILE_NOT_FOUND (no such device, or no helper serving it),
+// ERROR_SHARING_VIOLATION (another client holds it), ERROR_ACCESS_DENIED (the helper refused
+// this user).
+
+// The status of the last DeviceIoControl reply on this thread (the helper's own status, before
+// it became a last-error code).
+NTSTATUS LastDeviceStatus();
+
+// The last-error code for a helper status.
+DWORD DeviceStatusToError(NTSTATUS status);
+
+}  // namespace vlinux

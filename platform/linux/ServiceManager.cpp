@@ -1,0 +1,578 @@
+#include "platform/linux/ServiceManager.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "platform/linux/Device.h"
+#include "platform/linux/Handles.h"
+
+namespace vlinux {
+
+namespace {
+
+// Rights that only read the registry; everything else changes it and needs root.
+constexpr DWORD kManagerReadRights =
+    SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS;
+constexpr DWORD kServiceReadRights =
+    SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_ENUMERATE_DEPENDENTS |
+    SERVICE_INTERROGATE;
+
+const char kConfigFile[] = "config";
+const char kStateFile[] = "state";
+const char kDeleteMark[] = "delete-pending";
+
+class ManagerObject : public HandleObject {
+public:
+    explicit ManagerObject(DWORD access) : Access(access) {}
+    DWORD Access;
+};
+
+class ServiceObject : public HandleObject {
+public:
+    ServiceObject(std::string name, DWORD access) : Name(std::move(name)), Access(access) {}
+    std::string Name;
+    DWORD Access;
+};
+
+struct ServiceConfig {
+    std::string DisplayName;
+    DWORD Type = SERVICE_KERNEL_DRIVER;
+    DWORD StartType = SERVICE_DEMAND_START;
+    DWORD ErrorControl = SERVICE_ERROR_NORMAL;
+    std::string ImagePath;
+};
+
+// The helper process of a running service: its pid and its start time, which tells it apart
+// from a later process that got the same pid.
+struct RunningState {
+    pid_t Pid = 0;
+    unsigned long long StartTime = 0;
+};
+
+bool HasRoot() { return geteuid() == 0; }
+
+bool ValidServiceName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.';
+    });
+}
+
+std::string ServiceFolder(const std::string& name) { return ServiceRegistryFolder() + "/" + name; }
+std::string ServiceFile(const std::string& name, const char* file) {
+    return ServiceFolder(name) + "/" + file;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool MakeOwnerOnlyFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return (info.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
+}
+
+// Written whole or not at all: a reader never sees half a file.
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".new";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadConfig(const std::string& name, ServiceConfig& config) {
+    std::ifstream file(ServiceFile(name, kConfigFile));
+    if (!file) return false;
+    std::map<std::string, std::string> values;
+    std::string line;
+    while (std::getline(file, line)) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    config.DisplayName = values["DisplayName"];
+    config.ImagePath = values["ImagePath"];
+    config.Type = static_cast<DWORD>(std::strtoul(values["Type"].c_str(), nullptr, 10));
+    config.StartType = static_cast<DWORD>(std::strtoul(values["Start"].c_str(), nullptr, 10));
+    config.ErrorControl =
+        static_cast<DWORD>(std::strtoul(values["ErrorControl"].c_str(), nullptr, 10));
+    return !config.ImagePath.empty();
+}
+
+std::string ConfigText(const ServiceConfig& config) {
+    std::ostringstream text;
+    text << "DisplayName=" << config.DisplayName << "\n"
+         << "Type=" << config.Type << "\n"
+         << "Start=" << config.StartType << "\n"
+         << "ErrorControl=" << config.ErrorControl << "\n"
+         << "ImagePath=" << config.ImagePath << "\n";
+    return text.str();
+}
+
+// The start time of a live (not yet exited) process from /proc/PID/stat; false when it has gone.
+bool ProcessStartTime(pid_t pid, unsigned long long& startTime) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!file || !std::getline(file, text)) return false;
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream fields(text.substr(close + 1));
+    std::string state;
+    fields >> state;  // field 3
+    if (state == "Z" || state == "X") return false;
+    std::string skip;
+    for (int field = 4; field < 22; ++field) fields >> skip;
+    return static_cast<bool>(fields >> startTime);
+}
+
+bool ReadRunning(const std::string& name, RunningState& state) {
+    std::ifstream file(ServiceFile(name, kStateFile));
+    long long pid = 0;
+    if (!file || !(file >> pid >> state.StartTime) || pid <= 0) return false;
+    state.Pid = static_cast<pid_t>(pid);
+    unsigned long long now = 0;
+    return ProcessStartTime(state.Pid, now) && now == state.StartTime;
+}
+
+int PidFdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+bool SignalPidFd(int pidFd, int signal) {
+    return syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0) == 0;
+}
+
+bool WaitForExit(int pidFd, int timeoutMs) {
+    pollfd watched{pidFd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&watched, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+// Collects the helper's exit status when it is our own child; nothing otherwise.
+void ReapIfChild(pid_t pid) {
+    int status;
+    waitpid(pid, &status, WNOHANG);
+}
+
+bool RemoveServiceFolder(const std::string& name) {
+    for (const char* file : {kConfigFile, kStateFile, kDeleteMark}) unlink(ServiceFile(name, file).c_str());
+    return rmdir(ServiceFolder(name).c_str()) == 0;
+}
+
+// The registry lock, held for the scope.
+class RegistryLock {
+public:
+    RegistryLock() {
+        fd_ = open((ServiceRegistryFolder() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~RegistryLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+SC_HANDLE ToScHandle(HANDLE handle) { return reinterpret_cast<SC_HANDLE>(handle); }
+HANDLE ToHandle(SC_HANDLE handle) { return reinterpret_cast<HANDLE>(handle); }
+
+ManagerObject* ManagerOf(SC_HANDLE handle) {
+    auto* manager = HandleAs<ManagerObject>(ToHandle(handle));
+    if (!manager) SetLastError(ERROR_INVALID_HANDLE);
+    return manager;
+}
+
+ServiceObject* ServiceOf(SC_HANDLE handle, DWORD right) {
+    auto* service = HandleAs<ServiceObject>(ToHandle(handle));
+    if (!service) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if ((service->Access & right) != right) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return service;
+}
+
+void FillStatus(LPSERVICE_STATUS status, const ServiceConfig& config, bool running) {
+    if (!status) return;
+    *status = SERVICE_STATUS{};
+    status->dwServiceType = config.Type;
+    status->dwCurrentState = running ? SERVICE_RUNNING : SERVICE_STOPPED;
+    status->dwControlsAccepted = running ? SERVICE_ACCEPT_STOP : 0;
+}
+
+// Runs the image as the helper of the device of the service's name; true once the device
+// accepts clients, false with the last error when the start failed or took too long.
+bool LaunchHelper(const std::string& name, const ServiceConfig& config, DWORD argumentCount,
+                  LPCSTR* arguments, RunningState& state) {
+    int info[2], ready[2];
+    if (pipe2(info, O_CLOEXEC) != 0) {
+        SetLastError(static_cast<DWORD>(errno));
+        return false;
+    }
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        SetLastError(static_cast<DWORD>(errno));
+        close(info[0]);
+        close(info[1]);
+        return false;
+    }
+    constexpr int kReadyFd = 3;
+    const std::string readyText = std::to_string(kReadyFd);
+    const std::string device = DeviceSocketPath(name);
+    std::vector<std::string> words = {config.ImagePath, "--device", device, "--ready-fd", readyText};
+    for (DWORD i = 0; i < argumentCount && arguments; ++i) {
+        if (arguments[i]) words.emplace_back(arguments[i]);
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        SetLastError(static_cast<DWORD>(errno));
+        for (int fd : {info[0], info[1], ready[0], ready[1]}) close(fd);
+        return false;
+    }
+    if (pid == 0) {
+        // The helper: its own session, quiet standard streams, nothing of ours but fd 3.
+        setsid();
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+        }
+        // fd 3 becomes the ready pipe (dup2 leaves it inheritable); the info pipe closes on exec.
+        if (ready[1] == kReadyFd) {
+            fcntl(kReadyFd, F_SETFD, 0);
+        } else {
+            if (info[1] == kReadyFd) info[1] = fcntl(info[1], F_DUPFD_CLOEXEC, kReadyFd + 1);
+            dup2(ready[1], kReadyFd);
+        }
+        syscall(SYS_close_range, kReadyFd + 1, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
+        execv(argv[0], argv.data());
+        const int error = errno;
+        if (write(info[1], &error, sizeof error) != sizeof error) { /* nothing to tell it with */ }
+        _exit(127);
+    }
+
+    close(info[1]);
+    close(ready[1]);
+    const int pidFd = PidFdOpen(pid);
+    int execError = 0;
+    ssize_t got;
+    do {
+        got = read(info[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    close(info[0]);
+    bool started = false;
+    DWORD error = ERROR_SUCCESS;
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+        error = static_cast<DWORD>(execError);  // the image could not be run
+    } else {
+        pollfd watched{ready[0], POLLIN, 0};
+        int answer;
+        do {
+            answer = poll(&watched, 1, kServiceStartTimeoutMs);
+        } while (answer < 0 && errno == EINTR);
+        char byte = 0;
+        if (answer > 0 && read(ready[0], &byte, 1) == 1 && byte == 'R') {
+            started = true;
+        } else if (answer == 0) {
+            error = ERROR_SERVICE_REQUEST_TIMEOUT;
+            if (pidFd >= 0) SignalPidFd(pidFd, SIGKILL);
+        } else {
+            error = ERROR_SERVICE_SPECIFIC_ERROR;  // the helper ended before its device was up
+        }
+    }
+    close(ready[0]);
+    if (started) {
+        state.Pid = pid;
+        started = ProcessStartTime(pid, state.StartTime);
+        if (!started) error = ERROR_SERVICE_SPECIFIC_ERROR;
+    }
+    if (!started) {
+        if (pidFd >= 0) WaitForExit(pidFd, kServiceStopTimeoutMs);
+        ReapIfChild(pid);
+        SetLastError(error);
+    }
+    if (pidFd >= 0) close(pidFd);
+    return started;
+}
+
+// Ends the helper: SIGTERM, then SIGKILL when it does not end in time. Its device goes with it.
+void StopHelper(const std::string& name, const RunningState& state) {
+    const int pidFd = PidFdOpen(state.Pid);
+    unsigned long long startTime = 0;
+    if (pidFd >= 0 && ProcessStartTime(state.Pid, startTime) && startTime == state.StartTime) {
+        SignalPidFd(pidFd, SIGTERM);
+        if (!WaitForExit(pidFd, kServiceStopTimeoutMs)) {
+            SignalPidFd(pidFd, SIGKILL);
+            WaitForExit(pidFd, kServiceStopTimeoutMs);
+            unlink(DeviceSocketPath(name).c_str());  // it had no chance to remove it
+        }
+        ReapIfChild(state.Pid);
+    }
+    if (pidFd >= 0) close(pidFd);
+}
+
+}  // namespace
+
+std::string ServiceRegistryFolder() { return RunRoot() + "/services"; }
+
+}  // namespace vlinux
+
+using namespace vlinux;
+
+SC_HANDLE OpenSCManagerA(LPCSTR machineName, LPCSTR databaseName, DWORD desiredAccess) {
+    if (machineName && *machineName) {
+        SetLastError(ERROR_NOT_SUPPORTED);  // the local machine only
+        return nullptr;
+    }
+    if (databaseName && std::strcmp(databaseName, SERVICES_ACTIVE_DATABASEA) != 0) {
+        SetLastError(ERROR_DATABASE_DOES_NOT_EXIST);
+        return nullptr;
+    }
+    if ((desiredAccess & ~kManagerReadRights) != 0) {
+        if (!HasRoot()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        if (!MakeOwnerOnlyFolder(RunRoot()) || !MakeOwnerOnlyFolder(ServiceRegistryFolder())) {
+            SetLastError(static_cast<DWORD>(errno));
+            return nullptr;
+        }
+    }
+    return ToScHandle(RegisterHandle(std::make_unique<ManagerObject>(desiredAccess)));
+}
+
+SC_HANDLE CreateServiceA(SC_HANDLE manager, LPCSTR serviceName, LPCSTR displayName,
+                         DWORD desiredAccess, DWORD serviceType, DWORD startType,
+                         DWORD errorControl, LPCSTR binaryPathName, LPCSTR loadOrderGroup,
+                         LPDWORD tagId, LPCSTR dependencies, LPCSTR serviceStartName,
+                         LPCSTR password) {
+    // Load order, tags, dependencies and accounts have no meaning here.
+    (void)loadOrderGroup, (void)dependencies, (void)serviceStartName, (void)password;
+    if (tagId) *tagId = 0;
+    ManagerObject* owner = ManagerOf(manager);
+    if (!owner) return nullptr;
+    if (!(owner->Access & SC_MANAGER_CREATE_SERVICE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const std::string name = serviceName ? serviceName : "";
+    const bool knownType = serviceType == SERVICE_KERNEL_DRIVER ||
+                           serviceType == SERVICE_FILE_SYSTEM_DRIVER ||
+                           serviceType == SERVICE_WIN32_OWN_PROCESS;
+    if (!ValidServiceName(name) || !binaryPathName || !*binaryPathName ||
+        std::strchr(binaryPathName, '\n') || (displayName && std::strchr(displayName, '\n')) ||
+        !knownType || startType > SERVICE_DISABLED || errorControl > SERVICE_ERROR_CRITICAL) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    RegistryLock lock;
+    if (!lock.Held()) {
+        SetLastError(static_cast<DWORD>(errno));
+        return nullptr;
+    }
+    if (Exists(ServiceFolder(name))) {
+        SetLastError(Exists(ServiceFile(name, kDeleteMark)) ? ERROR_SERVICE_MARKED_FOR_DELETE
+                                                            : ERROR_SERVICE_EXISTS);
+        return nullptr;
+    }
+    ServiceConfig config;
+    config.DisplayName = displayName ? displayName : name;
+    config.Type = serviceType;
+    config.StartType = startType;
+    config.ErrorControl = errorControl;
+    config.ImagePath = binaryPathName;
+    if (mkdir(ServiceFolder(name).c_str(), 0700) != 0 ||
+        !WriteFileAtomically(ServiceFile(name, kConfigFile), ConfigText(config))) {
+        const DWORD error = static_cast<DWORD>(errno);
+        RemoveServiceFolder(name);
+        SetLastError(error);
+        return nullptr;
+    }
+    return ToScHandle(RegisterHandle(std::make_unique<ServiceObject>(name, desiredAccess)));
+}
+
+SC_HANDLE OpenServiceA(SC_HANDLE manager, LPCSTR serviceName, DWORD desiredAccess) {
+    if (!ManagerOf(manager)) return nullptr;
+    const std::string name = serviceName ? serviceName : "";
+    if (!ValidServiceName(name)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if ((desiredAccess & ~kServiceReadRights) != 0 && !HasRoot()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    ServiceConfig config;
+    if (!ReadConfig(name, config)) {
+        SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_SERVICE_DOES_NOT_EXIST);
+        return nullptr;
+    }
+    return ToScHandle(RegisterHandle(std::make_unique<ServiceObject>(name, desiredAccess)));
+}
+
+BOOL StartServiceA(SC_HANDLE service, DWORD argumentCount, LPCSTR* arguments) {
+    ServiceObject* object = ServiceOf(service, SERVICE_START);
+    if (!object) return FALSE;
+    RegistryLock lock;
+    ServiceConfig config;
+    RunningState state;
+    if (!ReadConfig(object->Name, config)) {
+        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (Exists(ServiceFile(object->Name, kDeleteMark))) {
+        SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
+        return FALSE;
+    }
+    if (config.StartType == SERVICE_DISABLED) {
+        SetLastError(ERROR_SERVICE_DISABLED);
+        return FALSE;
+    }
+    if (ReadRunning(object->Name, state)) {
+        SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
+        return FALSE;
+    }
+    if (!LaunchHelper(object->Name, config, argumentCount, arguments, state)) return FALSE;
+    const std::string text = std::to_string(state.Pid) + " " + std::to_string(state.StartTime) + "\n";
+    if (!WriteFileAtomically(ServiceFile(object->Name, kStateFile), text)) {
+        const DWORD error = static_cast<DWORD>(errno);
+        StopHelper(object->Name, state);  // a helper nobody could stop again is not left behind
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
+    const DWORD right = control == SERVICE_CONTROL_STOP ? SERVICE_STOP
+                        : control == SERVICE_CONTROL_INTERROGATE ? SERVICE_INTERROGATE
+                                                                 : 0;
+    ServiceObject* object = ServiceOf(service, right);
+    if (!object) return FALSE;
+    if (right == 0) {
+        SetLastError(ERROR_INVALID_SERVICE_CONTROL);
+        return FALSE;
+    }
+    RegistryLock lock;
+    ServiceConfig config;
+    if (!ReadConfig(object->Name, config)) {
+        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    RunningState state;
+    if (!ReadRunning(object->Name, state)) {
+        FillStatus(status, config, false);
+        SetLastError(ERROR_SERVICE_NOT_ACTIVE);
+        return FALSE;
+    }
+    if (control == SERVICE_CONTROL_INTERROGATE) {
+        FillStatus(status, config, true);
+        return TRUE;
+    }
+    StopHelper(object->Name, state);
+    unlink(ServiceFile(object->Name, kStateFile).c_str());
+    // A service deleted while it ran goes now that it has stopped.
+    if (Exists(ServiceFile(object->Name, kDeleteMark))) RemoveServiceFolder(object->Name);
+    FillStatus(status, config, false);
+    return TRUE;
+}
+
+BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status) {
+    ServiceObject* object = ServiceOf(service, SERVICE_QUERY_STATUS);
+    if (!object) return FALSE;
+    if (!status) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ServiceConfig config;
+    if (!ReadConfig(object->Name, config)) {
+        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    RunningState state;
+    FillStatus(status, config, ReadRunning(object->Name, state));
+    return TRUE;
+}
+
+BOOL DeleteService(SC_HANDLE service) {
+    ServiceObject* object = ServiceOf(service, DELETE);
+    if (!object) return FALSE;
+    RegistryLock lock;
+    if (!Exists(ServiceFile(object->Name, kConfigFile))) {
+        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (Exists(ServiceFile(object->Name, kDeleteMark))) {
+        SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
+        return FALSE;
+    }
+    RunningState state;
+    if (ReadRunning(object->Name, state)) {
+        // Deleted when it stops.
+        if (!WriteFileAtomically(ServiceFile(object->Name, kDeleteMark), "")) {
+            SetLastError(static_cast<DWORD>(errno));
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (!RemoveServiceFolder(object->Name)) {
+        SetLastError(static_cast<DWORD>(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CloseServiceHandle(SC_HANDLE handle) {
+    HandleObject* object = LookupHandle(ToHandle(handle));
+    if (!dynamic_cast<ManagerObject*>(object) && !dynamic_cast<ServiceObject*>(object)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ReleaseHandle(ToHandle(handle));
+    return TRUE;
+}

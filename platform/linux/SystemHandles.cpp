@@ -1,0 +1,200 @@
+#include "platform/linux/SystemHandles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/ProcRoot.h"
+
+namespace vlinux {
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool ParseNumber(const char* text, unsigned long& value) {
+    if (!*text || std::strspn(text, "0123456789") != std::strlen(text)) return false;
+    errno = 0;
+    value = std::strtoul(text, nullptr, 10);
+    return errno == 0;
+}
+
+BYTE AnonymousKind(const std::string& kind) {
+    static const struct {
+        const char* Name;
+        BYTE Type;
+    } kKinds[] = {
+        {"[eventfd]", LINUX_OBJECT_TYPE_EVENTFD},       {"[eventpoll]", LINUX_OBJECT_TYPE_EPOLL},
+        {"[timerfd]", LINUX_OBJECT_TYPE_TIMERFD},       {"[signalfd]", LINUX_OBJECT_TYPE_SIGNALFD},
+        {"inotify", LINUX_OBJECT_TYPE_INOTIFY},         {"[fanotify]", LINUX_OBJECT_TYPE_FANOTIFY},
+        {"[pidfd]", LINUX_OBJECT_TYPE_PIDFD},           {"[userfaultfd]", LINUX_OBJECT_TYPE_USERFAULTFD},
+        {"[io_uring]", LINUX_OBJECT_TYPE_IO_URING},     {"[perf_event]", LINUX_OBJECT_TYPE_PERF_EVENT},
+    };
+    for (const auto& known : kKinds) {
+        if (kind == known.Name) return known.Type;
+    }
+    if (StartsWith(kind, "bpf")) return LINUX_OBJECT_TYPE_BPF;  // bpf-map, bpf-prog, bpf_link ...
+    return LINUX_OBJECT_TYPE_ANON_OTHER;
+}
+
+bool ReadLinkAt(int dir, const std::string& name, std::string& target) {
+    char buffer[PATH_MAX + 1];
+    const ssize_t length = readlinkat(dir, name.c_str(), buffer, PATH_MAX);
+    if (length < 0) return false;
+    target.assign(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+}  // namespace
+
+BYTE LinuxObjectTypeOf(const std::string& target, bool haveMode, mode_t mode) {
+    if (StartsWith(target, "anon_inode:")) return AnonymousKind(target.substr(11));
+    if (StartsWith(target, "socket:[")) return LINUX_OBJECT_TYPE_SOCKET;
+    if (StartsWith(target, "pipe:[")) return LINUX_OBJECT_TYPE_PIPE;
+    if (!haveMode) return LINUX_OBJECT_TYPE_UNKNOWN;
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return LINUX_OBJECT_TYPE_FILE;
+    case S_IFDIR:
+        return LINUX_OBJECT_TYPE_DIRECTORY;
+    case S_IFCHR:
+        return LINUX_OBJECT_TYPE_CHAR_DEVICE;
+    case S_IFBLK:
+        return LINUX_OBJECT_TYPE_BLOCK_DEVICE;
+    case S_IFIFO:
+        return LINUX_OBJECT_TYPE_PIPE;
+    case S_IFSOCK:
+        return LINUX_OBJECT_TYPE_SOCKET;
+    case S_IFLNK:
+        return LINUX_OBJECT_TYPE_SYMLINK;
+    default:
+        return LINUX_OBJECT_TYPE_UNKNOWN;
+    }
+}
+
+bool ParseFdInfoFlags(const std::string& text, unsigned& flags) {
+    size_t line = 0;
+    while (line < text.size()) {
+        const size_t end = std::min(text.find('\n', line), text.size());
+        if (text.compare(line, 6, "flags:") == 0) {
+            const std::string value = text.substr(line + 6, end - line - 6);
+            const size_t start = value.find_first_not_of(" \t");
+            if (start == std::string::npos) return false;
+            const std::string digits = value.substr(start, value.find_last_not_of(" \t\r") + 1 - start);
+            if (digits.empty() || digits.size() > 11 ||
+                digits.find_first_not_of("01234567") != std::string::npos)
+                return false;
+            flags = static_cast<unsigned>(std::strtoul(digits.c_str(), nullptr, 8));
+            return true;
+        }
+        line = end + 1;
+    }
+    return false;
+}
+
+std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::string& procRoot,
+                                                                     ULONG pid) {
+    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
+    const std::string dirPath = procRoot + "/" + std::to_string(pid);
+    // One directory fd: every descriptor read comes from the same process.
+    const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return entries;
+    const int fdDir = openat(dir, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fdDir >= 0 ? fdopendir(fdDir) : nullptr;
+    if (!listing) {
+        if (fdDir >= 0) close(fdDir);
+        close(dir);
+        return entries;
+    }
+    while (const dirent* item = readdir(listing)) {
+        unsigned long descriptor = 0;
+        // The handle value is 16 bits wide: a descriptor above that cannot be shown as one.
+        if (!ParseNumber(item->d_name, descriptor) || descriptor > 0xFFFF) continue;
+        const std::string link = std::string("fd/") + item->d_name;
+        std::string target;
+        if (!ReadLinkAt(dir, link, target)) continue;  // closed meanwhile
+        struct stat info;
+        const bool haveMode = fstatat(dir, link.c_str(), &info, 0) == 0;
+
+        SYSTEM_HANDLE_TABLE_ENTRY_INFO entry{};
+        entry.ProcessId = pid;
+        entry.ObjectTypeNumber = LinuxObjectTypeOf(target, haveMode, haveMode ? info.st_mode : 0);
+        entry.Handle = static_cast<WORD>(descriptor);
+        entry.Object = LinuxObjectReference(pid, static_cast<ULONG>(descriptor));
+        std::string fdInfo;
+        unsigned flags = 0;
+        const std::string infoName = std::string("fdinfo/") + item->d_name;
+        if (ReadFileAt(dir, infoName.c_str(), fdInfo, 4096) && ParseFdInfoFlags(fdInfo, flags)) {
+            if (!(flags & O_CLOEXEC)) entry.Flags |= HANDLE_FLAG_INHERITABLE_ENTRY;
+            const unsigned mode = flags & O_ACCMODE;
+            if (mode == O_RDONLY || mode == O_RDWR) entry.GrantedAccess |= FILE_READ_DATA;
+            if (mode == O_WRONLY || mode == O_RDWR) entry.GrantedAccess |= FILE_WRITE_DATA;
+        }
+        entries.push_back(entry);
+    }
+    closedir(listing);
+    close(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const SYSTEM_HANDLE_TABLE_ENTRY_INFO& a, const SYSTEM_HANDLE_TABLE_ENTRY_INFO& b) {
+                  return a.Handle < b.Handle;
+              });
+    return entries;
+}
+
+}  // namespace vlinux
+
+NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG length,
+                                  ULONG* returnLength) {
+    if (informationClass != SystemHandleInformation &&
+        informationClass != SystemProcessHandleInformation)
+        return STATUS_INVALID_INFO_CLASS;
+    const size_t header = offsetof(SYSTEM_HANDLE_INFORMATION, Handles);
+    const std::string& root = vlinux::ProcRoot();
+
+    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
+    if (informationClass == SystemProcessHandleInformation) {
+        // The process asked for is in the buffer's first field.
+        if (!buffer || length < sizeof(ULONG_PTR)) {
+            if (returnLength) *returnLength = static_cast<ULONG>(header);
+            return STATUS_INFO_LENGTH_MISMATCH;
+        }
+        ULONG_PTR pid = 0;
+        std::memcpy(&pid, buffer, sizeof pid);
+        if (pid > 0 && pid <= 0xFFFFFFFFu)
+            entries = vlinux::ReadProcessHandleEntries(root, static_cast<ULONG>(pid));
+    } else {
+        DIR* processes = opendir(root.c_str());
+        if (!processes) return STATUS_ACCESS_DENIED;
+        std::vector<ULONG> pids;
+        while (const dirent* item = readdir(processes)) {
+            unsigned long pid = 0;
+            if (vlinux::ParseNumber(item->d_name, pid) && pid > 0 && pid <= 0xFFFFFFFFu)
+                pids.push_back(static_cast<ULONG>(pid));
+        }
+        closedir(processes);
+        std::sort(pids.begin(), pids.end());
+        for (ULONG pid : pids) {
+            const auto own = vlinux::ReadProcessHandleEntries(root, pid);
+            entries.insert(entries.end(), own.begin(), own.end());
+        }
+    }
+
+    const size_t needed = header + entries.size() * sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO);
+    if (needed > 0xFFFFFFFFu) return STATUS_NO_MEMORY;
+    if (returnLength) *returnLength = static_cast<ULONG>(needed);
+    if (!buffer || length < needed) return STATUS_INFO_LENGTH_MISMATCH;
+    auto* table = static_cast<SYSTEM_HANDLE_INFORMATION*>(buffer);
+    table->NumberOfHandles = entries.size();
+    if (!entries.empty())
+        std::memcpy(table->Handles, entries.data(), entries.size() * sizeof entries[0]);
+    return STATUS_SUCCESS;
+}

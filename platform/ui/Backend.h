@@ -1,0 +1,82 @@
+// The seam between the window classes and what draws them. The classes hold all state and fire
+// all events; a backend draws that state, turns a person's input into calls of the classes'
+// input entry points (TCustomTreeView::ClickNode, PressKey, TCustomListView::ClickColumn,
+// TMenuItem::Click, TTimer::Fire ...), and supplies the loop, the clock, the message boxes and
+// the screen. One backend serves a run: Application->SetBackend installs it.
+#pragma once
+
+#include "platform/ui/Screen.h"
+#include "platform/ui/SysUtils.h"
+#include "platform/ui/UITypes.h"
+
+class TComponent;
+class TCustomForm;
+class TPopupMenu;
+class TTimer;
+class TControl;
+
+// What part of a component's state changed. A control that is inside an update bracket
+// (TTreeNodes::BeginUpdate, TListItems::BeginUpdate) holds its changes back and reports each
+// kind once, with a null detail, when the outermost bracket ends; ItemDeleting is never held
+// back, so that a backend can drop what it keeps for a node or item before it is freed.
+enum class TUIChange {
+    Text,          // caption or text
+    Bounds,        // position, size or alignment
+    Visible,       // shown or hidden (a form: shown or closed)
+    Enabled,
+    Font,
+    Color,
+    Parent,        // moved to another parent (or removed from it)
+    Hint,
+    Picture,       // image index, image list or stock picture
+    Checked,
+    Options,       // any other setting (read-only, bevels, border style, row select ...)
+    Items,         // nodes, list items, menu items, tab sheets or image-list entries; detail:
+                   // the node or item that was added or changed, null for all of them
+    ItemDeleting,  // detail: the node or item about to be freed
+    Columns,       // list-view columns
+    Selection,     // selected node or item (tree, list), checked tab
+    Expanded,      // detail: the tree node that was expanded or collapsed
+    ActivePage,    // a page control's active page
+    ModalResult,   // a modal form's result became non-zero: its modal loop should end
+};
+
+class TUIBackend {
+public:
+    virtual ~TUIBackend() = default;
+
+    // State of a component changed (see TUIChange). Peers are the backend's business: it may
+    // create a form's peer when the form becomes visible and its children's with it.
+    virtual void Changed(TComponent* component, TUIChange what, const void* detail) = 0;
+    // The component is being destroyed; its peer must go and never call it again.
+    virtual void Destroying(TComponent* component) = 0;
+
+    // Runs the message loop until QuitMessageLoop.
+    virtual void RunMessageLoop() = 0;
+    virtual void QuitMessageLoop() = 0;
+    // Handles the input and timers that are waiting, then returns.
+    virtual void ProcessMessages() = 0;
+    // Messages were posted: call Application->DeliverPostedMessages() soon, from the loop.
+    virtual void MessagesPosted() = 0;
+
+    // A timer starts its full interval anew (milliseconds, never 0); at its end the backend
+    // calls timer->Fire() and the interval starts again, until StopTimer.
+    virtual void StartTimer(TTimer* timer, unsigned interval) = 0;
+    virtual void StopTimer(TTimer* timer) = 0;
+
+    // A modal message box; returns the pressed button's id (IDOK, IDYES ...).
+    virtual int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) = 0;
+    // Shows the form modally and returns when its ModalResult is not mrNone (or when it was
+    // closed, which sets mrCancel).
+    virtual void ShowModal(TCustomForm* form) = 0;
+    // Shows the popup menu's items at a screen point (its OnPopup has run already); a chosen
+    // item is reported through TMenuItem::Click.
+    virtual void PopupMenu(TPopupMenu* menu, int x, int y) = 0;
+
+    virtual void SetCursor(TCursor cursor) = 0;
+    // Fills the list with the installed font names.
+    virtual void ListFonts(TStringList& fonts) = 0;
+    // The screen position of the control's client origin, when the backend knows it (else the
+    // classes add up the bounds of the control and its parents).
+    virtual bool ClientOrigin(const TControl* control, TPoint& origin) { return false; }
+};

@@ -1,0 +1,9 @@
+// printf-style formatting into an AnsiString, for the texts of the kernel pages.
+#pragma once
+
+#include "platform/ui/SysUtils.h"
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+AnsiString FormatText(const char* format, ...);

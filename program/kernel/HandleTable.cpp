@@ -1,0 +1,169 @@
+#include "program/kernel/HandleTable.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "program/components/WaitCursor.h"
+#include "program/kernel/FormatText.h"
+#include "program/kernel/ObjectTypeNames.h"
+#include "program/kernel/WideText.h"
+#include "program/sysinfo/SafePtr.h"
+#include "shared/KvoProtocol.h"
+
+namespace {
+
+// The class asked for: the whole machine's table on Windows; on Linux the table of the one
+// process, named in NumberOfHandles before the call (the caller filters by process anyway).
+#ifdef _WIN32
+constexpr ULONG HandleInformationClass = SystemHandleInformation;
+#else
+constexpr ULONG HandleInformationClass = SystemProcessHandleInformation;
+#endif
+
+// Grows on every attempt; a table that keeps outgrowing it is given up after these.
+constexpr int MaximumQueryAttempts = 16;
+
+// The handle table in a buffer of pointer-sized words (aligned for its entries).
+struct THandleSnapshot {
+    JTVSafePtr<ULONG_PTR> Buffer;
+    ULONG Bytes = 0;
+
+    const SYSTEM_HANDLE_INFORMATION* Table() const
+    {
+        return reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(Buffer.Get());
+    }
+    // The entries the table claims, but never more than the buffer holds.
+    size_t Count() const
+    {
+        const size_t room = (Bytes - offsetof(SYSTEM_HANDLE_INFORMATION, Handles)) /
+                            sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO);
+        return std::min<size_t>(Table()->NumberOfHandles, room);
+    }
+};
+
+bool QueryHandleTable(TKernelAccess& kernel, DWORD pid, THandleSnapshot& snapshot)
+{
+    ULONG bytes = InitialHandleBufferBytes;
+    for (int attempt = 0; attempt < MaximumQueryAttempts; ++attempt) {
+        const size_t words = (bytes + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR);
+        snapshot.Buffer.Reset(new ULONG_PTR[words]());
+        snapshot.Bytes = static_cast<ULONG>(words * sizeof(ULONG_PTR));
+        auto* table = reinterpret_cast<SYSTEM_HANDLE_INFORMATION*>(snapshot.Buffer.Get());
+        table->NumberOfHandles = pid;  // the process asked for, where the class takes one
+        ULONG needed = 0;
+        const NTSTATUS status = kernel.QuerySystemInformation(
+            HandleInformationClass, snapshot.Buffer.Get(), snapshot.Bytes, &needed);
+        if (NT_SUCCESS(status))
+            return true;
+        if (status != STATUS_INFO_LENGTH_MISMATCH)
+            return false;
+        // The table may grow between two calls: take what was asked for and an eighth more,
+        // and never less than twice the last size.
+        const ULONGLONG wanted = std::max<ULONGLONG>(ULONGLONG(needed) + needed / 8,
+                                                     ULONGLONG(snapshot.Bytes) * 2);
+        if (wanted > MaximumHandleBufferBytes)
+            return false;
+        bytes = static_cast<ULONG>(wanted);
+    }
+    return false;
+}
+
+// The helper's name for an object; false when it refuses.
+bool QueryObjectName(TKernelAccess& kernel, HANDLE driverHandle, ULONG_PTR object,
+                     AnsiString& name)
+{
+    KVO_OBJECT_NAME_REQUEST request{};
+    request.Object = static_cast<KVO_ADDRESS>(object);
+    WCHAR text[KVO_NAME_CLIENT_BUFFER / sizeof(WCHAR)];
+    DWORD returned = 0;
+    if (!kernel.DeviceRequest(driverHandle, IOCTL_QUERY_OBJECT_NAME, &request, sizeof request,
+                              text, sizeof text, returned))
+        return false;
+    const size_t units = std::min<size_t>(returned, sizeof text) / sizeof(WCHAR);
+    name = WideToAnsi(text, units);
+    return true;
+}
+
+// Ends a list's update bracket however the filling ends.
+class TItemsUpdate {
+public:
+    explicit TItemsUpdate(TListItems& items) : FItems(items) { FItems.BeginUpdate(); }
+    ~TItemsUpdate() { FItems.EndUpdate(); }
+    TItemsUpdate(const TItemsUpdate&) = delete;
+    TItemsUpdate& operator=(const TItemsUpdate&) = delete;
+
+private:
+    TListItems& FItems;
+};
+
+}  // namespace
+
+void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAccess& kernel)
+{
+    if (!process.Handles.empty())
+        return;
+    THandleSnapshot snapshot;
+    if (!QueryHandleTable(kernel, process.Pid, snapshot))
+        return;
+    const size_t count = snapshot.Count();
+    for (size_t i = 0; i < count; ++i) {
+        const SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry = snapshot.Table()->Handles[i];
+        if (entry.ProcessId != process.Pid)
+            continue;
+        TPHandle handle;
+        if (!QueryObjectName(kernel, driverHandle, entry.Object, handle.ObjectName))
+            continue;
+        handle.ObjectType = entry.ObjectTypeNumber;
+        handle.HandleFlags = entry.Flags;
+        handle.GrantedAccess = entry.GrantedAccess;
+        handle.HandleValue = entry.Handle;
+        handle.ObjectAddress = entry.Object;
+        process.Handles.push_back(std::move(handle));
+    }
+}
+
+AnsiString ObjectTypeName(const TPHandle& handle, TSystemTables tables)
+{
+    return ObjectTypeNameIn(tables, handle.ObjectType);
+}
+
+AnsiString ObjectTypeName(const TPHandle& handle)
+{
+    return ObjectTypeName(handle, RunningNameTables());
+}
+
+TTableRow HandleRow(const TPHandle& handle, TSystemTables tables)
+{
+    TTableRow row;
+    row.Caption = FormatText("%04X", static_cast<unsigned>(handle.HandleValue));
+    row.SubItems = {ObjectTypeName(handle, tables), handle.ObjectName};
+    row.ImageIndex = handle.ObjectType;
+    return row;
+}
+
+void FillHandlesTab(TCustomListView* handlesList, TCheckBox* showUnnamed, bool driverAvailable,
+                    HANDLE driverHandle, std::vector<TProcessInfo>& processes, int row,
+                    TKernelAccess& kernel)
+{
+    if (!driverAvailable || row < 0 || size_t(row) >= processes.size())
+        return;
+    TProcessInfo& process = processes[size_t(row)];
+    ReadProcessHandles(driverHandle, process, kernel);
+    showUnnamed->SetTag(row);
+    const bool showAll = showUnnamed->Checked();
+    const TSystemTables tables = RunningNameTables();
+    for (const TPHandle& handle : process.Handles)
+        if (showAll || !handle.ObjectName.empty())
+            AddTableRow(handlesList, HandleRow(handle, tables));
+}
+
+void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed,
+                         bool driverAvailable, HANDLE driverHandle,
+                         std::vector<TProcessInfo>& processes, TKernelAccess& kernel)
+{
+    TWaitCursor waitCursor;
+    TItemsUpdate update(handlesList->Items());
+    handlesList->Items().Clear();
+    FillHandlesTab(handlesList, showUnnamed, driverAvailable, driverHandle, processes,
+                   static_cast<int>(showUnnamed->Tag()), kernel);
+}

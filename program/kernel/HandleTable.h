@@ -1,0 +1,48 @@
+// The handle table of one process: its open handles (on Linux its open descriptors) from the
+// system's handle table, each named by the helper, and the rows of the Handles tab with the
+// filter for unnamed handles.
+#pragma once
+
+#include <vector>
+
+#include "platform/Win32.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/StdCtrls.h"
+#include "program/kernel/KernelAccess.h"
+#include "program/kernel/SystemTables.h"
+#include "program/kernel/TableRow.h"
+#include "program/sysinfo/InfoRecords.h"
+#include "program/sysinfo/PHandle.h"
+
+// The first size offered to the handle-table query; the buffer grows from there until the
+// table fits.
+constexpr ULONG InitialHandleBufferBytes = 100000;
+// A table that needs more than this is not read (the process shows no handles).
+constexpr ULONG MaximumHandleBufferBytes = 512u * 1024 * 1024;
+
+// Fills the process's Handles when it is empty: every entry of the handle table whose owner is
+// this process (its whole id), in table order, named by the helper; an entry the helper
+// refuses to name is left out. A failed query leaves the list empty.
+void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process,
+                        TKernelAccess& kernel = LocalKernelAccess());
+
+// The name of the handle's object type in the running system's list (or the given one).
+AnsiString ObjectTypeName(const TPHandle& handle);
+AnsiString ObjectTypeName(const TPHandle& handle, TSystemTables tables);
+
+// The row of one handle: caption the handle value in (at least) four upper-case hexadecimal
+// digits; type name, object name; the type number as image index.
+TTableRow HandleRow(const TPHandle& handle, TSystemTables tables);
+
+// Adds the Handles tab rows of the process at position row of processes (reading its handles
+// first): every named handle, and the unnamed ones too when the check box is ticked. Nothing
+// without the driver. The check box keeps row in its Tag for chkShowUnnamedClick.
+void FillHandlesTab(TCustomListView* handlesList, TCheckBox* showUnnamed, bool driverAvailable,
+                    HANDLE driverHandle, std::vector<TProcessInfo>& processes, int row,
+                    TKernelAccess& kernel = LocalKernelAccess());
+
+// The check box's click: redraws the rows of the process its Tag names.
+void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed,
+                         bool driverAvailable, HANDLE driverHandle,
+                         std::vector<TProcessInfo>& processes,
+                         TKernelAccess& kernel = LocalKernelAccess());

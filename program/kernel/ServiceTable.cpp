@@ -1,0 +1,99 @@
+#include "program/kernel/ServiceTable.h"
+
+#include <cstring>
+
+#include "program/components/WaitCursor.h"
+#include "program/kernel/FormatText.h"
+#include "program/kernel/InterruptTable.h"
+#include "program/kernel/ServiceNames.h"
+#include "program/sysinfo/SafePtr.h"
+#include "program/sysinfo/Snapshots.h"
+#include "shared/KvoProtocol.h"
+
+void DecodeServiceTable(const void* reply, DWORD count, size_t addressBytes,
+                        const std::vector<TDriverInfo>& drivers,
+                        std::vector<TNTCallDescriptor>& entries)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(reply);
+    const unsigned char* argumentBytes = bytes + size_t(count) * addressBytes;
+    entries.reserve(entries.size() + count);
+    for (DWORD i = 0; i < count; ++i) {
+        ULONGLONG address = 0;  // little-endian, as both systems store it
+        for (size_t b = addressBytes; b-- > 0;)
+            address = (address << 8) | bytes[size_t(i) * addressBytes + b];
+        TNTCallDescriptor entry;
+        entry.Number = static_cast<int>(i);
+        entry.Handler = static_cast<DWORD_PTR>(address);
+        entry.ArgumentBytes = argumentBytes[i];
+        entry.DriverName = OwningDriverName(drivers, entry.Handler);
+        entries.push_back(std::move(entry));
+    }
+}
+
+void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider,
+                      std::vector<TDriverInfo>& drivers, std::vector<TNTCallDescriptor>& entries,
+                      TKernelAccess& kernel)
+{
+    if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE)
+        return;
+    TWaitCursor waitCursor;
+    EnsureDrivers(provider, drivers);
+
+    uint32_t count = 0;
+    DWORD returned = 0;
+    if (!kernel.DeviceRequest(driverHandle, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count,
+                              KVO_SERVICE_COUNT_BYTES, returned))
+        return;
+    // A count whose tables cannot be offered in one request is not a table this system has.
+    const uint64_t tableBytes = KvoServiceTableBytes(count);
+    if (count == 0 || tableBytes > 0xFFFFFFFFu)
+        return;
+    JTVSafePtr<unsigned char> table(new unsigned char[static_cast<size_t>(tableBytes)]);
+    if (!kernel.DeviceRequest(driverHandle, IOCTL_READ_SERVICE_TABLE, nullptr, 0, table.Get(),
+                              static_cast<DWORD>(tableBytes), returned))
+        return;
+    // The count decides the rows; a reply shorter than the tables leaves the rest as it was
+    // allocated, so it is cleared rather than read as garbage.
+    if (returned < tableBytes)
+        std::memset(table.Get() + returned, 0, static_cast<size_t>(tableBytes - returned));
+    DecodeServiceTable(table.Get(), count, sizeof(KVO_ADDRESS), drivers, entries);
+}
+
+AnsiString ServiceName(const TNTCallDescriptor& entry, TSystemTables tables)
+{
+    if (entry.Number < 0)
+        return UnknownServiceName;
+    return ServiceNameIn(tables, static_cast<DWORD>(entry.Number));
+}
+
+AnsiString ServiceName(const TNTCallDescriptor& entry)
+{
+    return ServiceName(entry, RunningNameTables());
+}
+
+AnsiString ServiceHandlerText(DWORD_PTR handler)
+{
+    if (sizeof(DWORD_PTR) > 4)
+        return FormatText("0x%016llX", static_cast<unsigned long long>(handler));
+    return FormatText("0x%08X", static_cast<unsigned>(handler));
+}
+
+TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables)
+{
+    TTableRow row;
+    row.Caption = FormatText("%02X", static_cast<unsigned>(entry.Number));
+    row.SubItems = {ServiceName(entry, tables), ServiceHandlerText(entry.Handler),
+                    IntToStr(entry.ArgumentBytes), entry.DriverName};
+    row.ImageIndex = KernelRowImageIndex;
+    return row;
+}
+
+void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle,
+                          TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
+                          std::vector<TNTCallDescriptor>& entries, TKernelAccess& kernel)
+{
+    ReadServiceTable(driverHandle, provider, drivers, entries, kernel);
+    const TSystemTables tables = RunningNameTables();
+    for (const TNTCallDescriptor& entry : entries)
+        AddTableRow(detailList, ServiceRow(entry, tables));
+}

@@ -1,0 +1,52 @@
+// The system service table: the routine address and argument bytes of every system service,
+// as the helper copies them from the kernel, with the service's name from the running
+// system's list and the driver whose image holds the routine.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/Win32.h"
+#include "platform/ui/ListView.h"
+#include "program/kernel/KernelAccess.h"
+#include "program/kernel/SystemTables.h"
+#include "program/kernel/TableRow.h"
+#include "program/sysinfo/InfoRecords.h"
+#include "program/sysinfo/LocalPSAPI.h"
+
+struct TNTCallDescriptor {
+    int Number = 0;          // the service number, its index in the table
+    DWORD_PTR Handler = 0;   // address of the service routine
+    int ArgumentBytes = 0;   // bytes of arguments it takes from the caller's stack (0 to 255)
+    AnsiString DriverName;   // the owner of Handler, or empty
+};
+
+// The entries of an IOCTL_READ_SERVICE_TABLE reply for count services: count routine
+// addresses of addressBytes each (4 or 8), then count argument bytes. The reply must hold
+// count * (addressBytes + 1) bytes.
+void DecodeServiceTable(const void* reply, DWORD count, size_t addressBytes,
+                        const std::vector<TDriverInfo>& drivers,
+                        std::vector<TNTCallDescriptor>& entries);
+
+// Fills entries from the helper when it is empty and the device is open; the driver list is
+// made first, for the owner names. A failed request leaves entries empty.
+void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider,
+                      std::vector<TDriverInfo>& drivers, std::vector<TNTCallDescriptor>& entries,
+                      TKernelAccess& kernel = LocalKernelAccess());
+
+// The service's name in the running system's list (or the given one), or "<Unknown>".
+AnsiString ServiceName(const TNTCallDescriptor& entry);
+AnsiString ServiceName(const TNTCallDescriptor& entry, TSystemTables tables);
+
+// "0x" and the routine address in upper-case hexadecimal digits, eight of them on 32-bit
+// systems and sixteen on 64-bit ones.
+AnsiString ServiceHandlerText(DWORD_PTR handler);
+
+// The row of one entry: caption "%02X" of the number; name, handler, stack bytes, driver.
+TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables);
+
+// Reads the table if needed and adds one row per entry to the detail list.
+void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle,
+                          TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
+                          std::vector<TNTCallDescriptor>& entries,
+                          TKernelAccess& kernel = LocalKernelAccess());

@@ -1,0 +1,24 @@
+// The texts and picture of one list row as a kernel page shows it, before it is added to a
+// list view: the pages build their rows with these and add them with AddRow.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/SysUtils.h"
+
+struct TTableRow {
+    AnsiString Caption;                // column 0
+    std::vector<AnsiString> SubItems;  // columns 1 ...
+    int ImageIndex = -1;
+};
+
+// Image index of the rows of the kernel tables: past the end of the tree's image list, so
+// that the rows show no picture.
+constexpr int KernelRowImageIndex = 10;
+
+class TCustomListView;
+class TListItem;
+
+// Adds the row to the end of the list (through the list-row helpers); data becomes the item's
+// Data, which the item does not free.
+TListItem* AddTableRow(TCustomListView* list, const TTableRow& row, void* data = nullptr);

@@ -1,0 +1,71 @@
+// Descriptions of packaged files are their packages' short descriptions, as dpkg gives them;
+// a file that no package owns has none.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "program/sysinfo/Snapshots.h"
+#include "tests/live/DpkgQuery.h"
+#include "tests/live/LiveChild.h"
+#include "tests/live/RunCommand.h"
+
+namespace {
+
+// A copy of sleep in a folder of its own, removed at the end.
+class UnpackagedSleep {
+public:
+    UnpackagedSleep() {
+        char folder[] = "/tmp/vt-live-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return;
+        folder_ = folder;
+        path_ = folder_ + "/sleep-copy";
+        std::string ignored;
+        if (!live::RunCommand("cp /bin/sleep " + live::ShellQuote(path_), ignored)) path_.clear();
+    }
+    ~UnpackagedSleep() {
+        if (!path_.empty()) unlink(path_.c_str());
+        if (!folder_.empty()) rmdir(folder_.c_str());
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+};
+
+}  // namespace
+
+TEST(LiveDescriptions, ProcessImagesAreDescribedByTheirPackages) {
+    UnpackagedSleep copy;
+    ASSERT_FALSE(copy.Path().empty());
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        const char* package;  // nullptr: no package owns the image
+    };
+    const Case cases[] = {
+        {"bash", {"/bin/bash", "-c", "sleep 60; :"}, "bash"},
+        {"sleep, found under its merged-/usr path", {"/bin/sleep", "60"}, "coreutils"},
+        {"a copy of sleep that no package owns", {copy.Path(), "60"}, nullptr},
+    };
+    TLocalPSAPI provider;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string expected;
+        if (c.package) {
+            ASSERT_TRUE(live::PackageSummary(c.package, expected));
+        }
+        live::LiveChild child(c.argv);
+        ASSERT_TRUE(child.Ready());
+
+        TProcessInfo record(provider, static_cast<DWORD>(child.Pid()));
+        EXPECT_TRUE(record.HasName);
+        EXPECT_EQ(record.Description, expected);
+        EnsureModules(provider, record);
+        ASSERT_FALSE(record.Modules.empty());
+        EXPECT_EQ(record.Modules[0].Description, expected);
+    }
+}

@@ -1,0 +1,44 @@
+#include "tools/snapshot/SnapshotFormat.h"
+
+#include <cstdio>
+
+AnsiString EscapeField(const AnsiString& field)
+{
+    AnsiString escaped;
+    escaped.reserve(field.size());
+    for (const char c : field) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\t': escaped += "\\t"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': escaped += "\\r"; break;
+        case '\\': escaped += "\\\\"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+                escaped += hex;
+            } else {
+                escaped += c;
+            }
+        }
+    }
+    return escaped;
+}
+
+AnsiString AddressText(DWORD_PTR address)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(address));
+    return text;
+}
+
+void WriteRow(std::ostream& out, const std::vector<AnsiString>& fields)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out << '\t';
+        out << EscapeField(fields[i]);
+    }
+    out << '\n';
+}

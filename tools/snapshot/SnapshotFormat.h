@@ -1,0 +1,18 @@
+// The output form of the snapshot tool: tab-separated fields, one record per line.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "platform/Win32.h"
+#include "platform/ui/SysUtils.h"
+
+// Tab, line feed, carriage return and backslash as \t \n \r \\, every other control byte as
+// \xHH (two lower-case hexadecimal digits), so that a field never breaks its line or its row.
+AnsiString EscapeField(const AnsiString& field);
+
+// "0x" and 16 lower-case hexadecimal digits.
+AnsiString AddressText(DWORD_PTR address);
+
+// The escaped fields joined by tabs, ended by a line feed.
+void WriteRow(std::ostream& out, const std::vector<AnsiString>& fields);
