@@ -168,6 +168,24 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
             stopping = true;
             break;
         }
+        // The client first: a client that just left frees the device for a newcomer that
+        // arrived in the same wake-up.
+        if (count == 3 && watched[2].revents) {
+            char chunk[8192];
+            const ssize_t got = recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+            bool keep = got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR));
+            if (got > 0) {
+                pending.append(chunk, static_cast<size_t>(got));
+                std::string replies;
+                keep = ProcessFrames(pending, requests, replies);
+                if (!replies.empty() && !SendAll(client, replies)) keep = false;
+            }
+            if (!keep) {
+                close(client);
+                client = -1;
+                pending.clear();
+            }
+        }
         if (watched[1].revents & POLLIN) {
             const int incoming = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (incoming >= 0) {
@@ -188,22 +206,6 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
                     client = incoming;
                     pending.clear();
                 }
-            }
-        }
-        if (count == 3 && watched[2].revents) {
-            char chunk[8192];
-            const ssize_t got = recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
-            bool keep = got > 0 || (got < 0 && (errno == EAGAIN || errno == EINTR));
-            if (got > 0) {
-                pending.append(chunk, static_cast<size_t>(got));
-                std::string replies;
-                keep = ProcessFrames(pending, requests, replies);
-                if (!replies.empty() && !SendAll(client, replies)) keep = false;
-            }
-            if (!keep) {
-                close(client);
-                client = -1;
-                pending.clear();
             }
         }
     }

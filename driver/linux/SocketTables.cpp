@@ -24,6 +24,13 @@ bool ParseHex(const std::string& text, uint64_t& value) {
     return end && *end == '\0';
 }
 
+bool ParseDecimal(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return true;
+}
+
 // "0100007F:1F90" (IPv4) or 32 hex digits ":" port (IPv6). The kernel prints each 32-bit word
 // of the address as the number it holds in memory, so every word's bytes come out reversed.
 bool FormatEndpoint(const std::string& field, bool v6, std::string& out) {
@@ -74,7 +81,7 @@ void ParseInetTable(TInetTable table, const std::string& text, TSocketNames& nam
         std::string local, remote;
         uint64_t state = 0, inode = 0;
         if (!FormatEndpoint(fields[1], v6, local) || !FormatEndpoint(fields[2], v6, remote) ||
-            !ParseHex(fields[3], state) || !ParseHex(fields[9], inode) || inode == 0)
+            !ParseHex(fields[3], state) || !ParseDecimal(fields[9], inode) || inode == 0)
             continue;
         std::string name = tcp ? "TCP " : "UDP ";
         name += local;
@@ -102,9 +109,7 @@ void ParseUnixTable(const std::string& text, TSocketNames& names) {
             if (!(stream >> field)) parsed = false;
         }
         if (!parsed) continue;
-        char* end = nullptr;
-        inode = std::strtoull(field.c_str(), &end, 10);
-        if (!end || *end != '\0' || inode == 0) continue;
+        if (!ParseDecimal(field, inode) || inode == 0) continue;
         std::string path;
         std::getline(stream, path);
         const size_t start = path.find_first_not_of(' ');

@@ -57,13 +57,6 @@ struct ServiceConfig {
     std::string ImagePath;
 };
 
-// The helper process of a running service: its pid and its start time, which tells it apart
-// from a later process that got the same pid.
-struct RunningState {
-    pid_t Pid = 0;
-    unsigned long long StartTime = 0;
-};
-
 bool HasRoot() { return geteuid() == 0; }
 
 bool ValidServiceName(const std::string& name) {
@@ -136,22 +129,6 @@ std::string ConfigText(const ServiceConfig& config) {
     return text.str();
 }
 
-// The start time of a live (not yet exited) process from /proc/PID/stat; false when it has gone.
-bool ProcessStartTime(pid_t pid, unsigned long long& startTime) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!file || !std::getline(file, text)) return false;
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return false;
-    std::istringstream fields(text.substr(close + 1));
-    std::string state;
-    fields >> state;  // field 3
-    if (state == "Z" || state == "X") return false;
-    std::string skip;
-    for (int field = 4; field < 22; ++field) fields >> skip;
-    return static_cast<bool>(fields >> startTime);
-}
-
 bool ReadRunning(const std::string& name, RunningState& state) {
     std::ifstream file(ServiceFile(name, kStateFile));
     long long pid = 0;
@@ -159,27 +136,6 @@ bool ReadRunning(const std::string& name, RunningState& state) {
     state.Pid = static_cast<pid_t>(pid);
     unsigned long long now = 0;
     return ProcessStartTime(state.Pid, now) && now == state.StartTime;
-}
-
-int PidFdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
-bool SignalPidFd(int pidFd, int signal) {
-    return syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0) == 0;
-}
-
-bool WaitForExit(int pidFd, int timeoutMs) {
-    pollfd watched{pidFd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&watched, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
-// Collects the helper's exit status when it is our own child; nothing otherwise.
-void ReapIfChild(pid_t pid) {
-    int status;
-    waitpid(pid, &status, WNOHANG);
 }
 
 bool RemoveServiceFolder(const std::string& name) {
@@ -236,124 +192,6 @@ void FillStatus(LPSERVICE_STATUS status, const ServiceConfig& config, bool runni
     status->dwServiceType = config.Type;
     status->dwCurrentState = running ? SERVICE_RUNNING : SERVICE_STOPPED;
     status->dwControlsAccepted = running ? SERVICE_ACCEPT_STOP : 0;
-}
-
-// Runs the image as the helper of the device of the service's name; true once the device
-// accepts clients, false with the last error when the start failed or took too long.
-bool LaunchHelper(const std::string& name, const ServiceConfig& config, DWORD argumentCount,
-                  LPCSTR* arguments, RunningState& state) {
-    int info[2], ready[2];
-    if (pipe2(info, O_CLOEXEC) != 0) {
-        SetLastError(static_cast<DWORD>(errno));
-        return false;
-    }
-    if (pipe2(ready, O_CLOEXEC) != 0) {
-        SetLastError(static_cast<DWORD>(errno));
-        close(info[0]);
-        close(info[1]);
-        return false;
-    }
-    constexpr int kReadyFd = 3;
-    const std::string readyText = std::to_string(kReadyFd);
-    const std::string device = DeviceSocketPath(name);
-    std::vector<std::string> words = {config.ImagePath, "--device", device, "--ready-fd", readyText};
-    for (DWORD i = 0; i < argumentCount && arguments; ++i) {
-        if (arguments[i]) words.emplace_back(arguments[i]);
-    }
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid < 0) {
-        SetLastError(static_cast<DWORD>(errno));
-        for (int fd : {info[0], info[1], ready[0], ready[1]}) close(fd);
-        return false;
-    }
-    if (pid == 0) {
-        // The helper: its own session, quiet standard streams, nothing of ours but fd 3.
-        setsid();
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-        }
-        // fd 3 becomes the ready pipe (dup2 leaves it inheritable); the info pipe closes on exec.
-        if (ready[1] == kReadyFd) {
-            fcntl(kReadyFd, F_SETFD, 0);
-        } else {
-            if (info[1] == kReadyFd) info[1] = fcntl(info[1], F_DUPFD_CLOEXEC, kReadyFd + 1);
-            dup2(ready[1], kReadyFd);
-        }
-        syscall(SYS_close_range, kReadyFd + 1, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
-        execv(argv[0], argv.data());
-        const int error = errno;
-        if (write(info[1], &error, sizeof error) != sizeof error) { /* nothing to tell it with */ }
-        _exit(127);
-    }
-
-    close(info[1]);
-    close(ready[1]);
-    const int pidFd = PidFdOpen(pid);
-    int execError = 0;
-    ssize_t got;
-    do {
-        got = read(info[0], &execError, sizeof execError);
-    } while (got < 0 && errno == EINTR);
-    close(info[0]);
-    bool started = false;
-    DWORD error = ERROR_SUCCESS;
-    if (got == static_cast<ssize_t>(sizeof execError)) {
-        error = static_cast<DWORD>(execError);  // the image could not be run
-    } else {
-        pollfd watched{ready[0], POLLIN, 0};
-        int answer;
-        do {
-            answer = poll(&watched, 1, kServiceStartTimeoutMs);
-        } while (answer < 0 && errno == EINTR);
-        char byte = 0;
-        if (answer > 0 && read(ready[0], &byte, 1) == 1 && byte == 'R') {
-            started = true;
-        } else if (answer == 0) {
-            error = ERROR_SERVICE_REQUEST_TIMEOUT;
-            if (pidFd >= 0) SignalPidFd(pidFd, SIGKILL);
-        } else {
-            error = ERROR_SERVICE_SPECIFIC_ERROR;  // the helper ended before its device was up
-        }
-    }
-    close(ready[0]);
-    if (started) {
-        state.Pid = pid;
-        started = ProcessStartTime(pid, state.StartTime);
-        if (!started) error = ERROR_SERVICE_SPECIFIC_ERROR;
-    }
-    if (!started) {
-        if (pidFd >= 0) WaitForExit(pidFd, kServiceStopTimeoutMs);
-        ReapIfChild(pid);
-        SetLastError(error);
-    }
-    if (pidFd >= 0) close(pidFd);
-    return started;
-}
-
-// Ends the helper: SIGTERM, then SIGKILL when it does not end in time. Its device goes with it.
-void StopHelper(const std::string& name, const RunningState& state) {
-    const int pidFd = PidFdOpen(state.Pid);
-    unsigned long long startTime = 0;
-    if (pidFd >= 0 && ProcessStartTime(state.Pid, startTime) && startTime == state.StartTime) {
-        SignalPidFd(pidFd, SIGTERM);
-        if (!WaitForExit(pidFd, kServiceStopTimeoutMs)) {
-            SignalPidFd(pidFd, SIGKILL);
-            WaitForExit(pidFd, kServiceStopTimeoutMs);
-            unlink(DeviceSocketPath(name).c_str());  // it had no chance to remove it
-        }
-        ReapIfChild(state.Pid);
-    }
-    if (pidFd >= 0) close(pidFd);
 }
 
 }  // namespace

@@ -46,9 +46,12 @@ public:
     virtual ~TUIBackend() = default;
 
     // State of a component changed (see TUIChange). Peers are the backend's business: it may
-    // create a form's peer when the form becomes visible and its children's with it.
+    // create a form's peer when the form becomes visible and its children's with it. Reports
+    // also come while a component is still being constructed (its setters run in the
+    // constructors): a backend ignores a component it has no peer for.
     virtual void Changed(TComponent* component, TUIChange what, const void* detail) = 0;
-    // The component is being destroyed; its peer must go and never call it again.
+    // The component is being destroyed (its derived parts are gone already: use the pointer
+    // only to find the peer); the peer must go and never call it again.
     virtual void Destroying(TComponent* component) = 0;
 
     // Runs the message loop until QuitMessageLoop.

@@ -140,8 +140,12 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner)
 TControl::~TControl()
 {
     FFont.OnChange = nullptr;
-    if (FParent)
-        SetParent(nullptr);
+    // Out of the parent's list without a report: the backend hears of the destruction.
+    if (FParent) {
+        auto& list = FParent->FControls;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        FParent = nullptr;
+    }
 }
 
 void TControl::SetParent(TWinControl* parent)

@@ -120,7 +120,9 @@ public:
         ref = new TFormClass(this);
         AddForm(ref);
     }
-    // Shows the main form and runs the message loop until the main form closes.
+    // Shows the main form and runs the message loop until the main form closes. The program
+    // ends there: its entry then destroys the forms (DestroyComponents), so that they go
+    // before the rest of the program's static state.
     void Run();
     // Ends the message loop.
     void Terminate();

@@ -63,10 +63,11 @@ public:
 
     // Enabled here and in every parent item.
     bool EffectivelyEnabled() const;
-    // The enabled item (this one or below) with that short-cut, or null.
+    // The first item (this one or below, depth first) with that short-cut, or null.
     TMenuItem* FindShortCut(TShortCut shortCut);
 
-    // Fires OnClick (an item is clicked by code, by the menu, by its short-cut).
+    // Fires OnClick when the item is enabled (an item is clicked by code, by the menu, by its
+    // short-cut).
     virtual void Click();
     // Input entry point: a person chose the item (guarded; a disabled item does nothing).
     void ChooseByUser();
@@ -95,8 +96,11 @@ public:
     ~TMenu() override;
     // The root item whose sub-items are the menu's items.
     TMenuItem* Items() const { return FItems; }
-    // Clicks the enabled item with that short-cut; returns true when there was one.
+    // Clicks the item with that short-cut when it and its parents are enabled; returns true
+    // when it did (a disabled item leaves the key to others).
     bool IsShortCut(WORD key, TShiftState shift);
+    // An item of this menu changed (detail: the item).
+    void ItemChanged(TMenuItem* item, TUIChange what) { NotifyChanged(what, item); }
 
 private:
     TMenuItem* FItems;
@@ -110,7 +114,8 @@ public:
 class TPopupMenu : public TMenu {
 public:
     explicit TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
-    // Fires OnPopup, then the backend shows the items at the screen point.
+    // Fires OnPopup, then the backend shows the items at the screen point (when any is
+    // visible).
     virtual void Popup(int x, int y);
     bool AutoPopup() const { return FAutoPopup; }
     void SetAutoPopup(bool v) { FAutoPopup = v; }

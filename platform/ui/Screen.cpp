@@ -1,10 +1,7 @@
 #include "platform/ui/Screen.h"
 
-namespace {
-TScreen TheScreen;
-}
-
-TScreen* Screen = &TheScreen;
+// Never destroyed: forms that go at the program's very end may still set the cursor.
+TScreen* Screen = new TScreen;
 
 void TScreen::SetCursor(TCursor cursor)
 {

@@ -159,6 +159,14 @@ void TButton::Click()
     TWinControl::Click();
 }
 
+void TButton::ClickByUser()
+{
+    Application->RunGuarded(this, [this] {
+        if (Enabled() && Visible())
+            Click();
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 // TCheckBox
 

@@ -96,6 +96,8 @@ public:
     void SetModalResult(TModalResult v) { FModalResult = v; }
 
     void Click() override;
+    // Input entry point: a person presses the button (guarded; a disabled one does nothing).
+    void ClickByUser();
 
 private:
     bool FDefault = false;

@@ -450,7 +450,7 @@ void TTreeNodes::RemoveChildren(TTreeNode* parent, size_t from, size_t to)
     for (TTreeNode* n : doomed) {
         FDeleting.push_back(n);
         try {
-            FireDeletion(n);
+            FireDeletion(n, !all);
         } catch (...) {
             FDeleting.pop_back();
             // The nodes go even when a deletion handler fails; the error passes on.
@@ -476,12 +476,12 @@ void TTreeNodes::RemoveChildren(TTreeNode* parent, size_t from, size_t to)
         FOwner->NotifyChanged(TUIChange::Items, nullptr);
 }
 
-void TTreeNodes::FireDeletion(TTreeNode* node)
+void TTreeNodes::FireDeletion(TTreeNode* node, bool reportEach)
 {
     // Children first; the node is still linked, with its text and data, when its event runs.
     for (size_t i = 0; i < node->FChildren.size(); ++i)
-        FireDeletion(node->FChildren[i]);
-    if (!FOwner->FClearing)
+        FireDeletion(node->FChildren[i], reportEach);
+    if (reportEach)
         FOwner->NotifyChanged(TUIChange::ItemDeleting, node);
     FOwner->Delete(node);
 }

@@ -162,7 +162,9 @@ private:
     TTreeNode* InsertNode(TTreeNode* parent, size_t position, const AnsiString& text, void* data);
     // Frees the children [from, to) of parent with their descendants.
     void RemoveChildren(TTreeNode* parent, size_t from, size_t to);
-    void FireDeletion(TTreeNode* node);
+    // OnDeletion for the node's subtree; reportEach: tell the backend of each node (else it was
+    // told that all nodes go).
+    void FireDeletion(TTreeNode* node, bool reportEach);
     void FreeSubtree(TTreeNode* node);
     bool DeletionRefused(const TTreeNode* node) const;
 

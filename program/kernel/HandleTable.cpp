@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "program/components/UpdateBracket.h"
 #include "program/components/WaitCursor.h"
 #include "program/kernel/FormatText.h"
 #include "program/kernel/ObjectTypeNames.h"
@@ -46,7 +47,7 @@ bool QueryHandleTable(TKernelAccess& kernel, DWORD pid, THandleSnapshot& snapsho
     ULONG bytes = InitialHandleBufferBytes;
     for (int attempt = 0; attempt < MaximumQueryAttempts; ++attempt) {
         const size_t words = (bytes + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR);
-        snapshot.Buffer.Reset(new ULONG_PTR[words]());
+        snapshot.Buffer.Reset(new ULONG_PTR[words]);
         snapshot.Bytes = static_cast<ULONG>(words * sizeof(ULONG_PTR));
         auto* table = reinterpret_cast<SYSTEM_HANDLE_INFORMATION*>(snapshot.Buffer.Get());
         table->NumberOfHandles = pid;  // the process asked for, where the class takes one
@@ -83,18 +84,6 @@ bool QueryObjectName(TKernelAccess& kernel, HANDLE driverHandle, ULONG_PTR objec
     name = WideToAnsi(text, units);
     return true;
 }
-
-// Ends a list's update bracket however the filling ends.
-class TItemsUpdate {
-public:
-    explicit TItemsUpdate(TListItems& items) : FItems(items) { FItems.BeginUpdate(); }
-    ~TItemsUpdate() { FItems.EndUpdate(); }
-    TItemsUpdate(const TItemsUpdate&) = delete;
-    TItemsUpdate& operator=(const TItemsUpdate&) = delete;
-
-private:
-    TListItems& FItems;
-};
 
 }  // namespace
 
@@ -162,7 +151,7 @@ void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed,
                          std::vector<TProcessInfo>& processes, TKernelAccess& kernel)
 {
     TWaitCursor waitCursor;
-    TItemsUpdate update(handlesList->Items());
+    TUpdateBracket<TListItems> update(handlesList->Items());
     handlesList->Items().Clear();
     FillHandlesTab(handlesList, showUnnamed, driverAvailable, driverHandle, processes,
                    static_cast<int>(showUnnamed->Tag()), kernel);

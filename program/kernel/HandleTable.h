@@ -14,9 +14,9 @@
 #include "program/sysinfo/InfoRecords.h"
 #include "program/sysinfo/PHandle.h"
 
-// The first size offered to the handle-table query; the buffer grows from there until the
-// table fits.
-constexpr ULONG InitialHandleBufferBytes = 100000;
+// The first size offered to the handle-table query (room for tens of thousands of entries, so
+// that one query usually does); the buffer grows from there until the table fits.
+constexpr ULONG InitialHandleBufferBytes = 1024 * 1024;
 // A table that needs more than this is not read (the process shows no handles).
 constexpr ULONG MaximumHandleBufferBytes = 512u * 1024 * 1024;
 

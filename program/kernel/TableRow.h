@@ -19,6 +19,6 @@ constexpr int KernelRowImageIndex = 10;
 class TCustomListView;
 class TListItem;
 
-// Adds the row to the end of the list (through the list-row helpers); data becomes the item's
-// Data, which the item does not free.
+// Adds the row to the end of the list with AddRow; data becomes the item's Data, which
+// the item does not free.
 TListItem* AddTableRow(TCustomListView* list, const TTableRow& row, void* data = nullptr);

@@ -119,12 +119,3 @@ bool TLocalPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties
     GatherProcessProperties(process.Handle(), properties);
     return true;
 }
-
-bool TLocalPSAPI::GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSize)
-{
-    DWORD_PTR size = 0;
-    if (!GetDeviceDriverImageSize(reinterpret_cast<LPVOID>(imageBase), &size))
-        return false;
-    imageSize = size;
-    return true;
-}

@@ -65,11 +65,12 @@ bool GetProcessCreationTime(HANDLE process, LONGLONG& creationTime) {
 bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size) {
     if (!buffer || size == 0) return false;
     buffer[size - 1] = '\0';
-    // Joining the arguments turns each separating NUL into one blank, so size - 1 bytes of the
-    // file give at most size - 1 characters.
+    // Joining the arguments turns each separating NUL into one blank. One byte more than fits
+    // is read, so that a separator at the cut stays a blank instead of passing for the end.
     std::string bytes;
-    if (!vlinux::ReadProcessFile(process, "cmdline", bytes, size - 1)) return false;
-    const std::string line = vlinux::JoinCommandLine(bytes);
+    if (!vlinux::ReadProcessFile(process, "cmdline", bytes, size)) return false;
+    std::string line = vlinux::JoinCommandLine(bytes);
+    if (line.size() > size - 1) line.resize(size - 1);
     if (line.empty()) {
         // Kernel threads and zombies have no command line.
         SetLastError(ERROR_PARTIAL_COPY);

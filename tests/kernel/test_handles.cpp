@@ -14,6 +14,7 @@
 #include "program/kernel/HandleTable.h"
 #include "program/kernel/ObjectTypeNames.h"
 #include "program/kernel/WideText.h"
+#include "shared/KvoProtocol.h"
 
 namespace {
 
@@ -208,17 +209,18 @@ TEST(HandleTable, TableChoiceByVersion)
 TEST(HandleTable, BufferGrowsUntilTheTableFits)
 {
     TRecordedHandles kernel;
-    // Far more than a 100,000-byte buffer holds.
-    for (ULONG i = 0; i < 20000; ++i) {
+    // More than the first buffer holds (and far more than a fixed 100,000 bytes would).
+    const ULONG count = InitialHandleBufferBytes / sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO) + 5000;
+    for (ULONG i = 0; i < count; ++i) {
         kernel.Table.push_back(Entry(42, WORD(4 * (i + 1)), 1, 0x10000 + i));
         kernel.Names[0x10000 + i] = u"/tmp/file";
     }
     std::vector<TProcessInfo> processes = Processes({42});
     ReadProcessHandles(OpenDevice(), processes[0], kernel);
-    EXPECT_EQ(processes[0].Handles.size(), 20000u);
-    ASSERT_GE(kernel.QueryLengths.size(), 2u);
+    EXPECT_EQ(processes[0].Handles.size(), count);
+    ASSERT_EQ(kernel.QueryLengths.size(), 2u);
     EXPECT_EQ(kernel.QueryLengths[0], InitialHandleBufferBytes);
-    EXPECT_EQ(processes[0].Handles.back().HandleValue, 80000u & 0xFFFF);
+    EXPECT_EQ(processes[0].Handles.back().HandleValue, (4 * count) & 0xFFFF);
 }
 
 TEST(HandleTable, ATableThatGrowsBetweenQueriesIsStillRead)

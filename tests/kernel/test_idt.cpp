@@ -8,6 +8,7 @@
 
 #include "platform/ui/ListView.h"
 #include "program/kernel/InterruptTable.h"
+#include "tests/support/RecordedPSAPI.h"
 
 namespace {
 
@@ -335,4 +336,30 @@ TEST(InterruptTable, PageRowsGoToTheList)
     EXPECT_EQ(item->SubItems().Get(3), "DPL=0 NP");
     EXPECT_EQ(item->ImageIndex(), 10);
     EXPECT_EQ(item->Data(), nullptr);
+}
+
+TEST(InterruptTable, TheDriverListIsMadeFirstForTheOwnerNames)
+{
+    TRecordedPSAPI provider;
+    provider.AddDriver(0x80400000, "ntoskrnl.exe", "/boot/ntoskrnl.exe");
+    TRecordedDriver& hal = provider.AddDriver(0x80010000, "hal.dll", "/boot/hal.dll");
+    hal.KernelSizeKnown = true;
+    hal.KernelSize = 0x2000;
+    provider.Drivers[0].KernelSizeKnown = true;
+    provider.Drivers[0].KernelSize = 0x100000;
+
+    TRecordedIDT kernel;
+    if (NativeGateForm == TGateForm::X64)
+        kernel.Reply = Bytes(std::vector<Interrupt_Gate64>{Gate64(0x10, 0x80011000, 0x8E),
+                                                           Gate64(0x10, 0x80465A10, 0x8E)});
+    else
+        kernel.Reply = Bytes(std::vector<Interrupt_Gate>{Gate32(0x08, 0x80011000, 0x8E),
+                                                         Gate32(0x08, 0x80465A10, 0x8E)});
+    std::vector<TDriverInfo> drivers;
+    std::vector<TIDTEntry> entries;
+    ReadIDT(OpenDevice(), provider, drivers, entries, kernel);
+    ASSERT_EQ(drivers.size(), 2u);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].DriverName, "/boot/hal.dll");
+    EXPECT_EQ(entries[1].DriverName, "/boot/ntoskrnl.exe");
 }

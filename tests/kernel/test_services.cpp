@@ -9,6 +9,8 @@
 #include "program/kernel/LinuxServiceNames.h"
 #include "program/kernel/ServiceNames.h"
 #include "program/kernel/ServiceTable.h"
+#include "shared/KvoProtocol.h"
+#include "tests/support/RecordedPSAPI.h"
 
 namespace {
 
@@ -164,8 +166,9 @@ TEST(ServiceTable, DecodesBothWidths)
         std::vector<TNTCallDescriptor> entries;
         DecodeServiceTable(reply.data(), 2, 8, drivers, entries);
         ASSERT_EQ(entries.size(), 2u);
-        if (sizeof(DWORD_PTR) == 8)
+        if (sizeof(DWORD_PTR) == 8) {
             EXPECT_EQ(ULONGLONG(entries[0].Handler), 0xFFFFFFFF81200000ull);
+        }
         EXPECT_EQ(entries[1].Handler, 0x80400010u);
         EXPECT_EQ(entries[1].DriverName, "ntoskrnl.exe");
         EXPECT_EQ(entries[1].ArgumentBytes, 0x30);
@@ -277,4 +280,20 @@ TEST(ServiceTable, PageRowsGoToTheList)
     EXPECT_EQ(item->SubItems().Get(2), "4");
     EXPECT_EQ(item->SubItems().Get(3), "vmlinux");
     EXPECT_EQ(item->ImageIndex(), 10);
+}
+
+TEST(ServiceTable, TheDriverListIsMadeFirstForTheOwnerNames)
+{
+    TRecordedPSAPI provider;
+    TRecordedDriver& kernelImage = provider.AddDriver(0x81000000, "vmlinux", "/boot/vmlinuz");
+    kernelImage.KernelSizeKnown = true;
+    kernelImage.KernelSize = 0x1000000;
+    TRecordedServices kernel;
+    kernel.Record(2, 0x81000000);
+    std::vector<TDriverInfo> drivers;
+    std::vector<TNTCallDescriptor> entries;
+    ReadServiceTable(OpenDevice(), provider, drivers, entries, kernel);
+    ASSERT_EQ(drivers.size(), 1u);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].DriverName, "/boot/vmlinuz");
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,11 +328,20 @@ TEST(LiveProcesses, UnprivilegedUserIsDeniedARootProcess) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to start a root-owned child";
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
     Child child = Sleeper();
+    // A copy of this program where the other user can run it, whatever folder the build is in.
+    char pattern[] = "/tmp/vt-unprivileged-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string copy = folder + "/test_linux";
     const std::string self = Child::Link("/proc/self/exe");
+    ASSERT_EQ(std::system(("cp '" + self + "' '" + copy + "'").c_str()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
     const std::string command = "VT_ROOT_CHILD=" + std::to_string(child.Pid()) +
                                 " /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups '" +
-                                self + "' --gtest_filter=LiveUnprivileged.* >/dev/null 2>&1";
+                                copy + "' --gtest_filter=LiveUnprivileged.* >/dev/null 2>&1";
     const int status = std::system(command.c_str());
+    std::system(("rm -rf '" + folder + "'").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "rerun: " << command;
 }

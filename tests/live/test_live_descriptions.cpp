@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "program/sysinfo/Snapshots.h"
 #include "tests/live/DpkgQuery.h"
 #include "tests/live/LiveChild.h"
 #include "tests/live/RunCommand.h"
+#include "tests/live/SnapshotSource.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ private:
 
 }  // namespace
 
-TEST(LiveDescriptions, ProcessImagesAreDescribedByTheirPackages) {
+TEST(DpkgCrossCheck, ProcessImagesAreDescribedByTheirPackages) {
     UnpackagedSleep copy;
     ASSERT_FALSE(copy.Path().empty());
     struct Case {
@@ -48,10 +48,10 @@ TEST(LiveDescriptions, ProcessImagesAreDescribedByTheirPackages) {
     };
     const Case cases[] = {
         {"bash", {"/bin/bash", "-c", "sleep 60; :"}, "bash"},
-        {"sleep, found under its merged-/usr path", {"/bin/sleep", "60"}, "coreutils"},
+        {"sleep, of coreutils", {"/bin/sleep", "60"}, "coreutils"},
         {"a copy of sleep that no package owns", {copy.Path(), "60"}, nullptr},
     };
-    TLocalPSAPI provider;
+    const auto sources = live::AllSources();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string expected;
@@ -60,12 +60,19 @@ TEST(LiveDescriptions, ProcessImagesAreDescribedByTheirPackages) {
         }
         live::LiveChild child(c.argv);
         ASSERT_TRUE(child.Ready());
+        const uint32_t pid = static_cast<uint32_t>(child.Pid());
 
-        TProcessInfo record(provider, static_cast<DWORD>(child.Pid()));
-        EXPECT_TRUE(record.HasName);
-        EXPECT_EQ(record.Description, expected);
-        EnsureModules(provider, record);
-        ASSERT_FALSE(record.Modules.empty());
-        EXPECT_EQ(record.Modules[0].Description, expected);
+        for (const auto& source : sources) {
+            SCOPED_TRACE(source->What());
+            std::vector<live::ProcessRow> processes;
+            ASSERT_TRUE(source->Processes(processes));
+            const live::ProcessRow* process = live::FindRow(processes, pid);
+            ASSERT_NE(process, nullptr);
+            EXPECT_TRUE(process->HasName);
+            EXPECT_EQ(process->Description, expected);
+            std::vector<live::ModuleRow> modules;
+            ASSERT_TRUE(source->Modules(pid, modules));
+            EXPECT_EQ(modules[0].Description, expected);
+        }
     }
 }

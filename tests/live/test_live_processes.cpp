@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "program/sysinfo/Snapshots.h"
 #include "tests/live/LiveChild.h"
 #include "tests/live/RunCommand.h"
+#include "tests/live/SnapshotSource.h"
 
 namespace {
 
@@ -69,49 +69,54 @@ std::string HostName() {
 
 }  // namespace
 
-TEST(LiveProcesses, EveryProcessOfPsWithItsParentOwnerAndCommandLine) {
-    live::LiveChild shell({"/bin/sh", "-c", "sleep 60; :"});
+TEST(PsCrossCheck, EveryProcessOfPsWithItsParentOwnerAndCommandLine) {
+    // A shell whose command line is cut right after an argument: the blank that follows it is
+    // the 399th character and stays.
+    const std::string prefix = "/bin/sh -c sleep 60; : ";
+    const std::string filler(398 - prefix.size(), 'x');
+    live::LiveChild shell({"/bin/sh", "-c", "sleep 60; :", filler, "beyond"});
     ASSERT_TRUE(shell.Ready());
-
-    const std::map<pid_t, PsProcess> before = ListWithPs();
-    TLocalPSAPI provider;
-    std::vector<TProcessInfo> processes;
-    EnsureProcesses(provider, processes);
-    const std::map<pid_t, PsProcess> after = ListWithPs();
-    ASSERT_FALSE(before.empty());
-
     const std::string host = HostName();
-    int compared = 0;
-    for (const auto& [pid, seen] : before) {
-        const auto later = after.find(pid);
-        if (later == after.end() || !(later->second == seen)) continue;  // changed in between
-        SCOPED_TRACE("pid " + std::to_string(pid) + ": " + seen.Args);
-        const TProcessInfo* record = FindProcess(processes, static_cast<DWORD>(pid));
-        if (record == nullptr) {
-            ADD_FAILURE() << "missing from the snapshot";
-            continue;
-        }
-        if (!record->HasName) {
-            // Nothing could be read of it: it has no address space, or we may not read it.
-            EXPECT_TRUE(Bracketed(seen.Args) || !MapsReadable(pid));
-            EXPECT_EQ(record->ParentPid, 0u);
-            EXPECT_EQ(record->Owner, "");
-            EXPECT_EQ(record->CmdLine, "");
-            continue;
-        }
-        EXPECT_EQ(record->ParentPid, static_cast<DWORD>(seen.ParentPid));
-        EXPECT_EQ(record->Owner, host + "\\" + seen.User);
-        if (Bracketed(seen.Args))
-            EXPECT_EQ(record->CmdLine, "<cannot get process command line>");
-        else
-            EXPECT_EQ(AsPsShowsIt(record->CmdLine), seen.Args.substr(0, 399));
-        ++compared;
-    }
-    EXPECT_GE(compared, 2);
 
-    const TProcessInfo* child = FindProcess(processes, static_cast<DWORD>(shell.Pid()));
-    ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->CmdLine, "/bin/sh -c sleep 60; :");
-    EXPECT_EQ(child->ParentPid, static_cast<DWORD>(getpid()));
-    EXPECT_TRUE(child->ParentValid);
+    for (const auto& source : live::AllSources()) {
+        SCOPED_TRACE(source->What());
+        const std::map<pid_t, PsProcess> before = ListWithPs();
+        std::vector<live::ProcessRow> rows;
+        ASSERT_TRUE(source->Processes(rows));
+        const std::map<pid_t, PsProcess> after = ListWithPs();
+        ASSERT_FALSE(before.empty());
+
+        int compared = 0;
+        for (const auto& [pid, seen] : before) {
+            const auto later = after.find(pid);
+            if (later == after.end() || !(later->second == seen)) continue;  // changed meanwhile
+            SCOPED_TRACE("pid " + std::to_string(pid) + ": " + seen.Args);
+            const live::ProcessRow* row = live::FindRow(rows, static_cast<uint32_t>(pid));
+            if (row == nullptr) {
+                ADD_FAILURE() << "missing from the snapshot";
+                continue;
+            }
+            if (!row->HasName) {
+                // Nothing could be read of it: it has no address space, or we may not read it.
+                EXPECT_TRUE(Bracketed(seen.Args) || !MapsReadable(pid));
+                EXPECT_EQ(row->ParentPid, 0u);
+                EXPECT_EQ(row->Owner, "");
+                EXPECT_EQ(row->CmdLine, "");
+                continue;
+            }
+            EXPECT_EQ(row->ParentPid, static_cast<uint32_t>(seen.ParentPid));
+            EXPECT_EQ(row->Owner, host + "\\" + seen.User);
+            if (Bracketed(seen.Args))
+                EXPECT_EQ(row->CmdLine, "<cannot get process command line>");
+            else
+                EXPECT_EQ(AsPsShowsIt(row->CmdLine), seen.Args.substr(0, 399));
+            ++compared;
+        }
+        EXPECT_GE(compared, 2);
+
+        const live::ProcessRow* child = live::FindRow(rows, static_cast<uint32_t>(shell.Pid()));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->CmdLine, prefix + filler + " ");
+        EXPECT_EQ(child->ParentPid, static_cast<uint32_t>(getpid()));
+    }
 }

@@ -32,8 +32,10 @@ struct ToolRun {
 // Runs the tool with its output and errors going to files, so that neither can block it.
 ToolRun RunTool(const std::vector<std::string>& args)
 {
-    const std::string outPath = ::testing::TempDir() + "vt_snapshot_out";
-    const std::string errPath = ::testing::TempDir() + "vt_snapshot_err";
+    // Named by our pid: the tests of this program run side by side.
+    const std::string stem = ::testing::TempDir() + "vt_snapshot_" + std::to_string(getpid());
+    const std::string outPath = stem + ".out";
+    const std::string errPath = stem + ".err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -74,6 +74,22 @@ TEST(ProcessSnapshot, RebuildKeepsNothingOfTheOldRecords)
     EXPECT_EQ(provider.Calls("EnumProcessIds"), 2);
 }
 
+TEST(ProcessSnapshot, ProcessThatEndsDuringTheBuildStillGetsARecord)
+{
+    TRecordedPSAPI provider;
+    Add(provider, 10, "/bin/a", 0, 1);
+    Add(provider, 11, "/bin/gone", 10, 2);
+    provider.VanishAfter(11, 0);  // enumerated, then gone before its record is made
+    std::vector<TProcessInfo> processes;
+    EnsureProcesses(provider, processes);
+    ASSERT_EQ(processes.size(), 2u);
+    const TProcessInfo& gone = ByPid(processes, 11);
+    EXPECT_FALSE(gone.HasName);
+    EXPECT_EQ(gone.Name, "<cannot get process image name>");
+    EXPECT_EQ(gone.ParentPid, 0u);
+    EXPECT_TRUE(gone.ParentValid);
+}
+
 // Every process a user has is listed, however many there are.
 TEST(ProcessSnapshot, MoreThanAThousandProcessesAreAllListed)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <vector>
 
 #include "program/sysinfo/LocalPSAPI.h"
 

@@ -40,7 +40,7 @@ public:
     // The clock, in milliseconds since the backend was made.
     uint64_t Now() const { return FNow; }
     // Moves the clock on: every timer that falls due on the way fires, in order of its due
-    // time (timers due at the same time in the order they were started).
+    // time (timers due at the same time in the order their intervals began).
     void AdvanceClock(uint64_t milliseconds);
     // Handles posted messages (also those posted meanwhile) until the queue is empty; returns
     // how many ran.

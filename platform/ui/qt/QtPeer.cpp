@@ -1,0 +1,168 @@
+#include "platform/ui/qt/QtPeer.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Toolbar97.h"
+#include "platform/ui/TreeView.h"
+#include "platform/ui/qt/QtConvert.h"
+#include "platform/ui/qt/QtPeerKinds.h"
+
+TQtPeer::TQtPeer(TQtBackend& backend, TControl* control, QWidget* widget)
+    : FBackend(backend), FControl(control), FWidget(widget)
+{
+    if (widget)
+        backend.Watch(widget, this);
+}
+
+TQtPeer::~TQtPeer()
+{
+    FBackend.Unwatch(this);
+    // Later, not now: the widget may be the one whose event is being handled.
+    if (QWidget* w = FWidget.data()) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+TRect TQtPeer::ClientRect() const
+{
+    QWidget* host = ClientHost();
+    return host ? TRect(0, 0, host->width(), host->height()) : TRect();
+}
+
+void TQtPeer::AttachChild(TQtPeer* child)
+{
+    QWidget* host = ClientHost();
+    QWidget* w = child->Widget();
+    if (!host || !w)
+        return;
+    w->setParent(host);
+    child->SetLaidOutIn(dynamic_cast<TWinControl*>(FControl));
+}
+
+void TQtPeer::SyncAll()
+{
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    ApplyFont();
+    ApplyColor();
+    w->setEnabled(FControl->Enabled());
+    Changed(TUIChange::Hint, nullptr);
+    ApplyVisible();
+}
+
+void TQtPeer::ApplyVisible()
+{
+    QWidget* w = Widget();
+    // A widget without a parent would become a window of its own.
+    if (w && w->parentWidget())
+        w->setVisible(FControl->Visible());
+}
+
+void TQtPeer::ApplyFont()
+{
+    if (QWidget* w = Widget())
+        w->setFont(ToQFont(FControl->Font()));
+}
+
+void TQtPeer::ApplyColor() {}
+
+void TQtPeer::Changed(TUIChange what, const void* detail)
+{
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    switch (what) {
+    case TUIChange::Visible:
+        ApplyVisible();
+        if (FLaidOutIn)
+            FBackend.LayoutChildren(FLaidOutIn);
+        break;
+    case TUIChange::Bounds:
+        if (FLaidOutIn)
+            FBackend.LayoutChildren(FLaidOutIn);
+        break;
+    case TUIChange::Enabled:
+        w->setEnabled(FControl->Enabled());
+        break;
+    case TUIChange::Font:
+        ApplyFont();
+        break;
+    case TUIChange::Color:
+        ApplyColor();
+        break;
+    case TUIChange::Hint: {
+        const AnsiString& hint = FControl->Hint();
+        w->setToolTip(ToQString(hint.substr(0, hint.find('|'))));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool TQtPeer::Input(QObject* watched, QEvent* event)
+{
+    auto* win = dynamic_cast<TWinControl*>(FControl);
+    if (event->type() == QEvent::KeyPress && win)
+        return FBackend.RouteKey(win, *static_cast<QKeyEvent*>(event), true);
+    return false;
+}
+
+std::unique_ptr<TQtPeer> MakePeer(TQtBackend& backend, TControl* control)
+{
+    if (auto* form = dynamic_cast<TCustomForm*>(control))
+        return MakeFormPeer(backend, form);
+    if (auto* tree = dynamic_cast<TCustomTreeView*>(control))
+        return MakeTreePeer(backend, tree);
+    if (auto* list = dynamic_cast<TCustomListView*>(control))
+        return MakeListPeer(backend, list);
+    if (auto* pages = dynamic_cast<TPageControl*>(control))
+        return MakePageControlPeer(backend, pages);
+    if (auto* sheet = dynamic_cast<TTabSheet*>(control))
+        return MakeTabSheetPeer(backend, sheet);
+    if (auto* toolbar = dynamic_cast<TToolbar97*>(control))
+        return MakeToolbarPeer(backend, toolbar);
+    if (dynamic_cast<TToolbarButton97*>(control) || dynamic_cast<TToolbarSep97*>(control))
+        return nullptr;
+    return MakeStandardPeer(backend, control);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TAlignHost::TAlignHost(TQtBackend& backend, TWinControl* control, QWidget* parent)
+    : QWidget(parent), FBackend(backend), FControl(control)
+{
+}
+
+void TAlignHost::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FBackend.LayoutChildren(FControl);
+}
+
+void TAlignHost::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (FCaption.isEmpty() && FBevel == 0)
+        return;
+    QPainter painter(this);
+    if (FBevel != 0) {
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.lineWidth = 1;
+        option.midLineWidth = 0;
+        option.state |= FBevel == 2 ? QStyle::State_Sunken : QStyle::State_Raised;
+        option.frameShape = QFrame::Panel;
+        style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
+    }
+    if (!FCaption.isEmpty())
+        painter.drawText(rect(), Qt::AlignCenter, FCaption);
+}

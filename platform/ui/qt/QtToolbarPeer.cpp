@@ -1,0 +1,153 @@
+// The toolbar as a QToolBar: each button is an action (picture, tool tip from the short hint,
+// enabled and visible states) in the order of the buttons' Left, separators between them.
+#include <QAction>
+#include <QToolBar>
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/Toolbar97.h"
+#include "platform/ui/qt/QtConvert.h"
+#include "platform/ui/qt/QtPeerKinds.h"
+#include "platform/ui/qt/QtPictures.h"
+
+namespace {
+class TToolbarPeer : public TQtPeer {
+public:
+    TToolbarPeer(TQtBackend& backend, TToolbar97* toolbar)
+        : TQtPeer(backend, toolbar, new QToolBar), FToolbar(toolbar)
+    {
+        Bar()->setMovable(false);
+        Bar()->setFloatable(false);
+        Bar()->setIconSize(QSize(16, 16));
+        Bar()->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    ~TToolbarPeer() override
+    {
+        // Later: the peer may go while one of its actions is being triggered.
+        for (auto& entry : FActions)
+            entry.second->deleteLater();
+        for (QAction* separator : FSeparators)
+            separator->deleteLater();
+    }
+
+    void SyncAll() override
+    {
+        Rebuild();
+        TQtPeer::SyncAll();
+    }
+
+    void Changed(TUIChange what, const void* detail) override
+    {
+        if (what == TUIChange::Text)
+            Bar()->setWindowTitle(ToQString(FToolbar->Caption()));
+        TQtPeer::Changed(what, detail);
+    }
+
+    void ButtonChanged(TControl* control, TUIChange what)
+    {
+        auto* button = dynamic_cast<TToolbarButton97*>(control);
+        auto found = button ? FActions.find(button) : FActions.end();
+        const bool mine = control->Parent() == FToolbar;
+        if (what == TUIChange::Parent || what == TUIChange::Bounds || what == TUIChange::Visible ||
+            (mine && button && found == FActions.end()) || (!mine && found != FActions.end())) {
+            Rebuild();
+            return;
+        }
+        if (found != FActions.end())
+            Sync(button, found->second);
+    }
+
+    // The button is going: its action goes at once.
+    void Forget(const TControl* control)
+    {
+        auto found = FActions.find(control);
+        if (found == FActions.end())
+            return;
+        Bar()->removeAction(found->second);
+        found->second->deleteLater();
+        FActions.erase(found);
+    }
+
+private:
+    QToolBar* Bar() const { return static_cast<QToolBar*>(Widget()); }
+
+    void Sync(TToolbarButton97* button, QAction* action)
+    {
+        QIcon icon = button->Images() ? ImageListIcon(button->Images(), button->ImageIndex())
+                                      : QIcon();
+        if (icon.isNull())
+            icon = PictureIcon(TImageEntry{button->Glyph(), AnsiString()});
+        action->setIcon(icon);
+        action->setText(ToQString(button->Caption()));
+        action->setToolTip(ToQString(button->ShortHint()));
+        action->setEnabled(button->Enabled());
+        action->setVisible(button->Visible());
+    }
+
+    void Rebuild()
+    {
+        QToolBar* bar = Bar();
+        if (!bar)
+            return;
+        bar->clear();
+        for (QAction* separator : FSeparators)
+            separator->deleteLater();
+        FSeparators.clear();
+        std::vector<TControl*> children;
+        for (int i = 0; i < FToolbar->ControlCount(); ++i)
+            children.push_back(FToolbar->Controls(i));
+        std::stable_sort(children.begin(), children.end(),
+                         [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+        std::unordered_map<const TControl*, QAction*> kept;
+        for (TControl* child : children) {
+            if (dynamic_cast<TToolbarSep97*>(child)) {
+                if (child->Visible())
+                    FSeparators.push_back(bar->addSeparator());
+                continue;
+            }
+            auto* button = dynamic_cast<TToolbarButton97*>(child);
+            if (!button)
+                continue;
+            QAction* action = nullptr;
+            auto found = FActions.find(button);
+            if (found != FActions.end()) {
+                action = found->second;
+                FActions.erase(found);
+            } else {
+                action = new QAction;
+                QObject::connect(action, &QAction::triggered, Context(), [button] {
+                    button->ClickByUser();
+                });
+            }
+            kept[button] = action;
+            Sync(button, action);
+            bar->addAction(action);
+        }
+        for (auto& entry : FActions)
+            entry.second->deleteLater();
+        FActions.swap(kept);
+        if (FToolbar->Parent())
+            Backend().LayoutChildren(FToolbar->Parent());
+    }
+
+    TToolbar97* FToolbar;
+    std::unordered_map<const TControl*, QAction*> FActions;
+    std::vector<QAction*> FSeparators;
+};
+}  // namespace
+
+std::unique_ptr<TQtPeer> MakeToolbarPeer(TQtBackend& backend, TToolbar97* toolbar)
+{
+    return std::make_unique<TToolbarPeer>(backend, toolbar);
+}
+
+void ToolbarButtonChanged(TQtPeer* toolbarPeer, TControl* button, TUIChange what)
+{
+    if (auto* peer = dynamic_cast<TToolbarPeer*>(toolbarPeer)) {
+        if (what == TUIChange::ItemDeleting)
+            peer->Forget(button);
+        else
+            peer->ButtonChanged(button, what);
+    }
+}

@@ -1,0 +1,36 @@
+// The IDT page on the live machine: the helper reads the table where the kernel exposes it
+// (/proc/kcore and its symbol); elsewhere the request fails and the page stays empty.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/ui/ListView.h"
+#include "program/kernel/InterruptTable.h"
+#include "test_handles_live_fixture.h"
+
+class LiveIDT : public LiveKernelPages {};
+
+TEST_F(LiveIDT, ThePageShowsTheWholeTableOrNothing)
+{
+    TLocalPSAPI provider;
+    std::vector<TDriverInfo> drivers;
+    std::vector<TIDTEntry> entries;
+    TListView list(nullptr);
+    FillIDTPage(&list, Driver, provider, drivers, entries);
+
+    struct stat core;
+    if (stat("/proc/kcore", &core) != 0) {
+        EXPECT_TRUE(entries.empty()) << "no kernel core to read the table from";
+    }
+    if (entries.empty()) {
+        EXPECT_EQ(list.Items().Count(), 0);
+        return;
+    }
+    ASSERT_EQ(entries.size(), 256u);
+    ASSERT_EQ(list.Items().Count(), 256);
+    EXPECT_EQ(list.Items()[0x0E]->SubItems().Get(0), "Page fault");
+    EXPECT_EQ(list.Items()[0x0E]->SubItems().Get(2), "IntG64");
+    EXPECT_EQ(list.Items()[0xFF]->Caption(), "FF");
+}
