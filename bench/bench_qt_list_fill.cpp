@@ -90,6 +90,22 @@ void BM_OurListFill(benchmark::State& state)
 }
 BENCHMARK(BM_OurListFill)->Unit(benchmark::kMillisecond);
 
+// The same fill with no widget behind the list: the share of the window classes and AddRow.
+void BM_OurListFillWithoutWidget(benchmark::State& state)
+{
+    TListView list(nullptr);
+    list.SetViewStyle(vsReport);
+    for (auto _ : state) {
+        list.Items().BeginUpdate();
+        list.Items().Clear();
+        for (const TRowTexts& r : Rows())
+            AddRow(&list, r.Name, r.Size, r.Address, r.Path, -1, nullptr);
+        list.Items().EndUpdate();
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_OurListFillWithoutWidget)->Unit(benchmark::kMillisecond);
+
 void BM_PlainQTreeWidgetFill(benchmark::State& state)
 {
     QTreeWidget widget;
@@ -163,8 +179,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // One run each, or the mean of the repetitions.
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            if ((run.run_type == Run::RT_Iteration && run.iterations > 0) ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean"))
                 FTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
@@ -201,6 +219,8 @@ int main(int argc, char** argv)
     std::printf("\n");
     PrintRatio(reporter, "our fill / plain QTreeWidget fill", "BM_OurListFill",
                "BM_PlainQTreeWidgetFill", "<= 1.5");
+    PrintRatio(reporter, "our fill without widget / our fill", "BM_OurListFillWithoutWidget",
+               "BM_OurListFill", "the share of AddRow and the list model");
     PrintRatio(reporter, "sort by grouped number / our fill", "BM_OurSortByGroupedNumber",
                "BM_OurListFill", "< 1");
     PrintRatio(reporter, "sort by text / our fill", "BM_OurSortByText", "BM_OurListFill", "< 1");

@@ -335,7 +335,7 @@ struct SYSTEM_HANDLE_TABLE_ENTRY_INFO {
     ULONG ProcessId;
     BYTE ObjectTypeNumber;  // LINUX_OBJECT_TYPE_*
     BYTE Flags;             // HANDLE_FLAG_INHERITABLE_ENTRY when not close-on-exec
-    WORD Handle;            // the descriptor
+    ULONG Handle;           // the descriptor (all of it: descriptors go past 65535)
     ULONG_PTR Object;       // LinuxObjectReference(pid, fd)
     ULONG GrantedAccess;    // FILE_READ_DATA / FILE_WRITE_DATA from the open mode
 };

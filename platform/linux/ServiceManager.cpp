@@ -1,25 +1,21 @@
 #include "platform/linux/ServiceManager.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <vector>
 
 #include "platform/linux/Device.h"
 #include "platform/linux/Handles.h"
+#include "platform/linux/ServiceManagerProcess.h"
 
 namespace vlinux {
 
@@ -134,8 +130,7 @@ bool ReadRunning(const std::string& name, RunningState& state) {
     long long pid = 0;
     if (!file || !(file >> pid >> state.StartTime) || pid <= 0) return false;
     state.Pid = static_cast<pid_t>(pid);
-    unsigned long long now = 0;
-    return ProcessStartTime(state.Pid, now) && now == state.StartTime;
+    return IsRunning(state);
 }
 
 bool RemoveServiceFolder(const std::string& name) {
@@ -315,7 +310,7 @@ BOOL StartServiceA(SC_HANDLE service, DWORD argumentCount, LPCSTR* arguments) {
         SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
         return FALSE;
     }
-    if (!LaunchHelper(object->Name, config, argumentCount, arguments, state)) return FALSE;
+    if (!LaunchHelper(object->Name, config.ImagePath, argumentCount, arguments, state)) return FALSE;
     const std::string text = std::to_string(state.Pid) + " " + std::to_string(state.StartTime) + "\n";
     if (!WriteFileAtomically(ServiceFile(object->Name, kStateFile), text)) {
         const DWORD error = static_cast<DWORD>(errno);

@@ -1,7 +1,8 @@
 // Our service control manager. The machine-wide registry of services is the folder
 // RunRoot()/services (root only): one folder per service holding its configuration, its
 // running state and a mark when it is to be deleted once it stops. Starting a service runs its
-// image path as the helper of the device of the same name; stopping it ends that process.
+// image path as the helper of the device of the same name; stopping it ends that process
+// (ServiceManagerProcess.h).
 //
 // Every change to the registry is made under one lock file, so that two programs that install
 // and remove the same service at the same time see each step whole.
@@ -15,9 +16,5 @@ namespace vlinux {
 
 // RunRoot()/services.
 std::string ServiceRegistryFolder();
-
-// How long a start waits for the helper's device, and a stop for the helper's end.
-constexpr int kServiceStartTimeoutMs = 10000;
-constexpr int kServiceStopTimeoutMs = 10000;
 
 }  // namespace vlinux

@@ -117,8 +117,7 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::
     }
     while (const dirent* item = readdir(listing)) {
         unsigned long descriptor = 0;
-        // The handle value is 16 bits wide: a descriptor above that cannot be shown as one.
-        if (!ParseNumber(item->d_name, descriptor) || descriptor > 0xFFFF) continue;
+        if (!ParseNumber(item->d_name, descriptor) || descriptor > 0xFFFFFFFFu) continue;
         const std::string link = std::string("fd/") + item->d_name;
         std::string target;
         if (!ReadLinkAt(dir, link, target)) continue;  // closed meanwhile
@@ -128,7 +127,7 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::
         SYSTEM_HANDLE_TABLE_ENTRY_INFO entry{};
         entry.ProcessId = pid;
         entry.ObjectTypeNumber = LinuxObjectTypeOf(target, haveMode, haveMode ? info.st_mode : 0);
-        entry.Handle = static_cast<WORD>(descriptor);
+        entry.Handle = static_cast<ULONG>(descriptor);
         entry.Object = LinuxObjectReference(pid, static_cast<ULONG>(descriptor));
         std::string fdInfo;
         unsigned flags = 0;

@@ -474,9 +474,10 @@ TWinControl::~TWinControl()
     FControls.clear();
     if (FHandle)
         HandleRegistry().erase(FHandle);
+    // No exit event for a control that is going.
     TCustomForm* form = GetParentForm(this);
-    if (form && form != static_cast<TControl*>(this) && form->ActiveControl() == this)
-        form->SetActiveControl(nullptr);
+    if (form && form != static_cast<TControl*>(this) && form->FActiveControl == this)
+        form->FActiveControl = nullptr;
 }
 
 HWND TWinControl::Handle()

@@ -115,6 +115,17 @@ void TCustomForm::SetActiveControl(TWinControl* control)
     NotifyChanged(TUIChange::Selection);
 }
 
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FMenu)
+        FMenu = nullptr;
+    if (AComponent == FActiveControl)
+        FActiveControl = nullptr;
+}
+
 void TCustomForm::SetVisible(bool visible)
 {
     if (visible == Visible())

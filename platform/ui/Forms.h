@@ -75,8 +75,10 @@ public:
 protected:
     virtual void DoShow();
     virtual void DoHide();
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    friend class TWinControl;
     TPosition FPosition = poDesigned;
     TWindowState FWindowState = wsNormal;
     TFormBorderStyle FBorderStyle = bsSizeable;

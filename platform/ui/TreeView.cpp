@@ -184,12 +184,16 @@ void TTreeNode::SetExpanded(bool expanded)
 
 void TTreeNode::Expand(bool recursive)
 {
+    TTreeNodes* owner = FOwner;
     TCustomTreeView* tree = TreeView();
-    if (!FExpanded && HasChildren() && tree->CanExpand(this)) {
-        if (FChildren.empty()) {
+    if (!FExpanded && HasChildren()) {
+        bool allowed = tree->CanExpand(this);
+        if (!owner->FLive.count(this))
+            return;  // the handler deleted the node
+        if (allowed && FChildren.empty()) {
             // Announced children that never came: the expand button goes.
             SetHasChildren(false);
-        } else {
+        } else if (allowed) {
             FExpanded = true;
             tree->NotifyChanged(TUIChange::Expanded, this);
             tree->Expand(this);
@@ -202,14 +206,20 @@ void TTreeNode::Expand(bool recursive)
 
 void TTreeNode::Collapse(bool recursive)
 {
+    TTreeNodes* owner = FOwner;
     TCustomTreeView* tree = TreeView();
-    if (FExpanded && tree->CanCollapse(this)) {
-        FExpanded = false;
-        tree->NotifyChanged(TUIChange::Expanded, this);
-        // A selection that the collapse hides moves to the collapsed node.
-        if (tree->Selected() && tree->Selected()->HasAsParent(this))
-            tree->SetSelected(this);
-        tree->Collapse(this);
+    if (FExpanded) {
+        bool allowed = tree->CanCollapse(this);
+        if (!owner->FLive.count(this))
+            return;  // the handler deleted the node
+        if (allowed) {
+            FExpanded = false;
+            tree->NotifyChanged(TUIChange::Expanded, this);
+            // A selection that the collapse hides moves to the collapsed node.
+            if (tree->Selected() && tree->Selected()->HasAsParent(this))
+                tree->SetSelected(this);
+            tree->Collapse(this);
+        }
     }
     if (recursive)
         for (size_t i = 0; i < FChildren.size(); ++i)
@@ -570,6 +580,18 @@ bool TCustomTreeView::CustomSort(TTreeNode::TTVCompare compare, LPARAM data)
 {
     SortChildren(FItems->FRoot, compare, data, true);
     return true;
+}
+
+void TCustomTreeView::FullExpand()
+{
+    for (size_t i = 0; i < FItems->FRoot->FChildren.size(); ++i)
+        FItems->FRoot->FChildren[i]->Expand(true);
+}
+
+void TCustomTreeView::FullCollapse()
+{
+    for (size_t i = 0; i < FItems->FRoot->FChildren.size(); ++i)
+        FItems->FRoot->FChildren[i]->Collapse(true);
 }
 
 int TCustomTreeView::CompareNodes(TTreeNode* a, TTreeNode* b, TTreeNode::TTVCompare compare,

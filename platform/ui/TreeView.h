@@ -210,6 +210,9 @@ public:
     void SetSortType(TSortType sortType);
     bool AlphaSort();
     bool CustomSort(TTreeNode::TTVCompare compare, LPARAM data);
+    // Expands (collapses) every node, each through CanExpand (CanCollapse).
+    void FullExpand();
+    void FullCollapse();
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool v);

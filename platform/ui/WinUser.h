@@ -155,8 +155,9 @@ constexpr UINT TVN_FIRST = 0U - 400U;
 constexpr UINT TVN_BEGINLABELEDITA = TVN_FIRST - 10;  // -410
 constexpr UINT TVN_ENDLABELEDITA = TVN_FIRST - 11;    // -411
 
-// Posts a message to the window's own queue; the window handles it after the current message,
-// on the user-interface thread. Fails (FALSE) for a handle that names no window.
+// Posts a message to the window's own queue; the window handles it after the current message.
+// Called on the user-interface thread (the program has no other). Fails (FALSE) for a handle
+// that names no window.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif  // !_WIN32

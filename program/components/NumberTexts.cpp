@@ -32,31 +32,44 @@ AnsiString FormatAddress(DWORD_PTR Value)
     return text;
 }
 
-LONG ReadDecimal32(const char* Text)
+namespace {
+// atol's reading on a 32-bit long, skipping the characters the predicate names wherever they
+// stand (ParseGroupedNumber drops its blanks this way without copying the text).
+template <class TSkip>
+LONG ReadDecimal(const char* Text, TSkip skip)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(Text);
-    while (std::isspace(*p))
+    auto next = [&] {
+        while (skip(*p))
+            ++p;
+    };
+    next();
+    while (std::isspace(*p)) {
         ++p;
+        next();
+    }
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
         ++p;
+        next();
     }
     // Unsigned arithmetic wraps, which is exactly the keeping of the low 32 bits.
     uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    for (; *p >= '0' && *p <= '9'; next())
+        value = value * 10u + static_cast<uint32_t>(*p++ - '0');
     if (negative)
         value = 0u - value;
     return static_cast<LONG>(value);
 }
+}  // namespace
+
+LONG ReadDecimal32(const char* Text)
+{
+    return ReadDecimal(Text, [](unsigned char) { return false; });
+}
 
 LONG ParseGroupedNumber(const AnsiString& Text)
 {
-    AnsiString digits;
-    digits.reserve(Text.size());
-    for (char c : Text)
-        if (c != ' ')
-            digits += c;
-    return ReadDecimal32(digits.c_str());
+    return ReadDecimal(Text.c_str(), [](unsigned char c) { return c == ' '; });
 }

@@ -93,15 +93,23 @@ int CompareHexKind(const AnsiString& a, const AnsiString& b, CompareKind kind)
     return CompareValues(ra.Second, rb.Second);
 }
 
+int UpperC(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
+
 // Byte by byte, each byte upper-cased as in the C locale; the difference of the first pair of
-// differing bytes, taken as unsigned.
+// differing bytes, taken as unsigned. Equal bytes are skipped without case mapping, since
+// sorted texts often share long prefixes (paths).
 int CompareCaseless(const AnsiString& a, const AnsiString& b)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a.c_str());
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b.c_str());
     for (;; ++p, ++q) {
-        const int ca = (*p >= 'a' && *p <= 'z') ? *p - 'a' + 'A' : *p;
-        const int cb = (*q >= 'a' && *q <= 'z') ? *q - 'a' + 'A' : *q;
+        while (*p == *q && *p != 0)
+            ++p, ++q;
+        const int ca = UpperC(*p);
+        const int cb = UpperC(*q);
         if (ca != cb || ca == 0)
             return ca - cb;
     }

@@ -14,7 +14,7 @@
 namespace {
 
 // The class asked for: the whole machine's table on Windows; on Linux the table of the one
-// process, named in NumberOfHandles before the call (the caller filters by process anyway).
+// process, named in NumberOfHandles before the call. Either way every entry's owner is checked.
 #ifdef _WIN32
 constexpr ULONG HandleInformationClass = SystemHandleInformation;
 #else

@@ -405,6 +405,25 @@ TEST_F(LiveHelper, ServiceManagerStates) {
     EXPECT_TRUE(CloseServiceHandle(manager));
 }
 
+TEST_F(LiveHelper, AHelperThatDiedIsReplacedByTheNextRun) {
+    Install();
+    long long pid = 0;
+    std::ifstream(vlinux::ServiceRegistryFolder() + "/Kvo/state") >> pid;
+    ASSERT_GT(pid, 0);
+    CloseHandle(device);
+    device = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    waitpid(static_cast<pid_t>(pid), nullptr, 0);  // our child: collect it
+    EXPECT_TRUE(Exists(SocketPath()));             // it had no chance to remove its socket
+
+    // The service counts as stopped; the install sequence deletes, creates and starts it again,
+    // and the new helper takes over the stale socket.
+    Install();
+    uint32_t count = 0;
+    DWORD bytes = 0;
+    EXPECT_TRUE(DeviceIoControl(device, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count, 4, &bytes, nullptr));
+}
+
 TEST(ServiceManagerErrors, HaveTheirTexts) {
     const struct {
         DWORD Code;

@@ -51,7 +51,9 @@ TEST(UsedDLLCrossCheck, LibcIsUsedByEveryProcessThatMapsIt) {
                 for (const live::DLLUser& user : dll->Users) {
                     if (user.Pid != static_cast<uint32_t>(pid)) continue;
                     usedAs.insert(path);
-                    if (user.HasLoadAddress) EXPECT_EQ(user.LoadAddress, seen.LibraryBase);
+                    if (user.HasLoadAddress) {
+                        EXPECT_EQ(user.LoadAddress, seen.LibraryBase);
+                    }
                 }
             }
             const std::string exe = live::LinkTarget("/proc/" + std::to_string(pid) + "/exe");

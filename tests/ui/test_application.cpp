@@ -206,7 +206,7 @@ TEST(ShortCuts, TheFormDispatchesAKeyToTheEnabledItemThatHasIt)
     TMenuItem* computer = add(menu.Items(), "&Computer", 0, true);
     add(computer, "Co&nnect...", ShortCut(VK_F3, 0), false);
     TMenuItem* view = add(menu.Items(), "&View", 0, true);
-    add(view, "&Refresh", ShortCut(VK_F5, 0), true);
+    TMenuItem* refresh = add(view, "&Refresh", ShortCut(VK_F5, 0), true);
     TMenuItem* tools = add(menu.Items(), "&Tools", 0, false);
     add(tools, "&Save", ShortCut('S', ssCtrl), true);
 
@@ -238,6 +238,30 @@ TEST(ShortCuts, TheFormDispatchesAKeyToTheEnabledItemThatHasIt)
     tree->PressKey(VK_UP);
     EXPECT_EQ(keysSeen.back(), VK_UP);
     EXPECT_EQ(keysSeen.size(), 4u);
+
+    // A destroyed item takes its short-cut with it.
+    form.SetKeyPreview(false);
+    delete refresh;
+    EXPECT_EQ(view->Count(), 0);
+    tree->PressKey(VK_F5);
+    EXPECT_EQ(clicked.size(), 1u);
+}
+
+TEST(ShortCuts, AFormForgetsAMenuThatIsDestroyed)
+{
+    THeadlessBackend backend;
+    TForm form(nullptr);
+    auto* menu = new TMainMenu(&form);
+    form.SetMenu(menu);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetFocus();
+    EXPECT_EQ(form.ActiveControl(), edit);
+    delete menu;
+    delete edit;
+    EXPECT_EQ(form.Menu(), nullptr);
+    EXPECT_EQ(form.ActiveControl(), nullptr);
+    form.PressKey(VK_F5);
 }
 
 TEST(MessageLoop, RunShowsTheMainFormAndEndsWhenItCloses)

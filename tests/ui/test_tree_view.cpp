@@ -254,12 +254,18 @@ TEST_F(TreeFixture, CanExpandIsAskedBeforeTheNodeExpandsAndMayRefillIt)
     Find("A")->Expand(false);
     EXPECT_FALSE(Find("A")->Expanded());
 
+    // A handler may even delete the node it is asked about.
+    tree->OnExpanding = [](TObject*, TTreeNode* n, bool&) { n->Delete(); };
+    tree->ExpandNode(Find("A"));
+    EXPECT_EQ(Find("A"), nullptr);
+
     // A level that comes back empty leaves the node childless and collapsed.
     tree->OnExpanding = nullptr;
-    tree->LazyChildren["A2"] = {};
-    Find("A2")->Expand(false);
-    EXPECT_FALSE(Find("A2")->Expanded());
-    EXPECT_FALSE(Find("A2")->HasChildren());
+    tree->LazyChildren["C-x"] = {};
+    Find("C-x")->SetHasChildren(true);
+    Find("C-x")->Expand(false);
+    EXPECT_FALSE(Find("C-x")->Expanded());
+    EXPECT_FALSE(Find("C-x")->HasChildren());
 }
 
 TEST_F(TreeFixture, RecursiveExpandAsksEveryNodeWithChildren)
@@ -267,6 +273,12 @@ TEST_F(TreeFixture, RecursiveExpandAsksEveryNodeWithChildren)
     Find("A")->Expand(true);
     EXPECT_EQ(tree->Log, (std::vector<std::string>{"CanExpand A collapsed", "CanExpand A2 collapsed"}));
     EXPECT_TRUE(Find("A2")->Expanded());
+    tree->FullExpand();
+    EXPECT_TRUE(Find("C")->Expanded());
+    EXPECT_FALSE(Find("B")->Expanded());  // nothing to expand
+    tree->FullCollapse();
+    EXPECT_FALSE(Find("A2")->Expanded());
+    EXPECT_FALSE(Find("A")->Expanded());
 }
 
 TEST_F(TreeFixture, SelectingAHiddenNodeExpandsItsAncestorsFirst)
@@ -475,6 +487,58 @@ TEST(TreeSort, SortTypeAndCompareEventOrderSiblings)
     tree->OnCompare = [&](TObject*, TTreeNode*, TTreeNode*, int, int& result) { result = (++calls % 3) - 1; };
     tree->AlphaSort();
     EXPECT_EQ(tree->Items().RootCount(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A backend that reads what it is told of, as a drawing backend does: a node reported as
+// deleting is still whole, and nothing is reported for a tree being destroyed.
+class TReadingBackend : public THeadlessBackend {
+public:
+    std::vector<std::string> DeletingTexts;
+    int AllDeleting = 0;
+    const TComponent* Watched = nullptr;
+    int WatchedReports = 0;
+    void Changed(TComponent* component, TUIChange what, const void* detail) override
+    {
+        THeadlessBackend::Changed(component, what, detail);
+        if (component == Watched)
+            ++WatchedReports;
+        if (what != TUIChange::ItemDeleting)
+            return;
+        if (detail)
+            DeletingTexts.push_back(static_cast<const TTreeNode*>(detail)->Text());
+        else
+            ++AllDeleting;
+    }
+};
+
+TEST(TreeBackend, DeletingNodesAreReportedWhileStillWholeAndUpdatesAreBatched)
+{
+    TReadingBackend backend;
+    auto* form = new TForm(nullptr);
+    auto* tree = new TTreeView(form);
+    tree->Items().BeginUpdate();
+    tree->Items().BeginUpdate();
+    TTreeNode* root = tree->Items().AddChild(nullptr, "root");
+    tree->Items().AddChild(root, "child");
+    tree->Items().AddChild(nullptr, "other");
+    tree->Items().EndUpdate();
+    EXPECT_EQ(backend.ChangeCount(tree, TUIChange::Items), 0);
+    root->Delete();  // reported at once, inside the bracket too
+    EXPECT_EQ(backend.DeletingTexts, (std::vector<std::string>{"child", "root"}));
+    tree->Items().EndUpdate();
+    EXPECT_EQ(backend.ChangeCount(tree, TUIChange::Items), 1);
+    tree->Items().Clear();
+    EXPECT_EQ(backend.AllDeleting, 1);
+    EXPECT_EQ(backend.DeletingTexts.size(), 2u);
+    tree->Items().AddChild(nullptr, "last");
+    tree->SetSelected(tree->Items().GetFirstNode());
+    backend.Watched = tree;
+    delete form;
+    EXPECT_EQ(backend.WatchedReports, 0);
 }
 
 }  // namespace

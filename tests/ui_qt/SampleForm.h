@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform/ui/Vcl.h"
 #include "platform/ui/qt/QtBackend.h"
+#include "platform/ui/qt/QtConvert.h"
 
 class TSampleForm : public TForm {
 public:

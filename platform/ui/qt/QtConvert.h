@@ -1,4 +1,5 @@
-// Conversions between the window classes' values and Qt's: texts, colours, fonts.
+// Conversions between the window classes' values and Qt's: texts, colours, fonts. Texts are
+// UTF-8, as Linux hands them to the program.
 #pragma once
 
 #include <QColor>
@@ -10,12 +11,12 @@
 
 inline QString ToQString(const AnsiString& text)
 {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 inline AnsiString FromQString(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = text.toUtf8();
     return AnsiString(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 

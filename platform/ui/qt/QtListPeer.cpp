@@ -2,6 +2,8 @@
 // per list column. Whole lists are built in one go (after an update bracket, a sort or a
 // clear); a single added or changed item is drawn alone.
 #include <QHeaderView>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <unordered_map>
@@ -153,7 +155,6 @@ private:
             row->setIcon(0, ImageListIcon(FList->SmallImages(), item->ImageIndex()));
         ApplyAlignment(row);
         FRows[item] = row;
-        FItems[row] = item;
         return row;
     }
 
@@ -167,19 +168,21 @@ private:
 
     void Rebuild()
     {
+        QElapsedTimer t; t.start();
+        struct P { QElapsedTimer& t; ~P(){ fprintf(stderr, "rebuild %lld us\n", (long long)t.nsecsElapsed()/1000); } } p{t};
         QTreeWidget* w = View();
         w->setUpdatesEnabled(false);
         FRows.clear();
-        FItems.clear();
         w->clear();
         const TListItems& items = FList->Items();
         FRows.reserve(static_cast<size_t>(items.Count()));
-        FItems.reserve(static_cast<size_t>(items.Count()));
         QList<QTreeWidgetItem*> rows;
         rows.reserve(items.Count());
         for (int i = 0; i < items.Count(); ++i)
             rows << Make(items[i]);
+        fprintf(stderr, "made %lld us\n", (long long)t.nsecsElapsed()/1000);
         w->addTopLevelItems(rows);
+        fprintf(stderr, "added %lld us\n", (long long)t.nsecsElapsed()/1000);
         SyncSelection();
         w->setUpdatesEnabled(true);
         Backend().CountRebuild();
@@ -215,7 +218,6 @@ private:
         QTreeWidget* w = View();
         if (!detail) {
             FRows.clear();
-            FItems.clear();
             if (!FList->DrawUpdating())
                 w->clear();
             return;
@@ -224,7 +226,6 @@ private:
         if (found == FRows.end())
             return;
         QTreeWidgetItem* row = found->second;
-        FItems.erase(row);
         FRows.erase(found);
         if (!FList->DrawUpdating())
             delete row;
@@ -244,6 +245,18 @@ private:
         w->scrollToItem(found->second);
     }
 
+    // Outside an update bracket the rows are the items, in the same order.
+    TListItem* ItemAt(const QPoint& pos) const
+    {
+        QTreeWidgetItem* row = View()->itemAt(pos);
+        const int index = row ? View()->indexOfTopLevelItem(row) : -1;
+        if (index < 0 || index >= FList->Items().Count() || FList->DrawUpdating())
+            return nullptr;
+        TListItem* item = FList->Items()[index];
+        auto found = FRows.find(item);
+        return found != FRows.end() && found->second == row ? item : nullptr;
+    }
+
     bool MouseInput(QEvent* event)
     {
         const QEvent::Type type = event->type();
@@ -259,8 +272,7 @@ private:
             return me->buttons() != Qt::NoButton;
         if (me->button() == Qt::MiddleButton)
             return true;
-        auto found = FItems.find(View()->itemAt(me->position().toPoint()));
-        TListItem* item = found == FItems.end() ? nullptr : found->second;
+        TListItem* item = ItemAt(me->position().toPoint());
         TCustomListView* list = FList;
         View()->setFocus(Qt::MouseFocusReason);
         if (type == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) {
@@ -277,7 +289,6 @@ private:
 
     TCustomListView* FList;
     std::unordered_map<const TListItem*, QTreeWidgetItem*> FRows;
-    std::unordered_map<const QTreeWidgetItem*, TListItem*> FItems;
     int FColumnCount = -1;
 };
 }  // namespace

@@ -1,0 +1,186 @@
+#include "platform/linux/ServiceManagerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/linux/Device.h"
+
+namespace vlinux {
+
+namespace {
+
+int PidFdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+bool SignalPidFd(int pidFd, int signal) {
+    return syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0) == 0;
+}
+
+bool WaitForExit(int pidFd, int timeoutMs) {
+    pollfd watched{pidFd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&watched, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+// Collects the helper's exit status when it is our own child; nothing otherwise.
+void ReapIfChild(pid_t pid) {
+    int status;
+    waitpid(pid, &status, WNOHANG);
+}
+
+// Moves a close-on-exec descriptor to a number at or above floor; it stays where it is when
+// that cannot be done.
+void MoveAbove(int& fd, int floor) {
+    if (fd >= floor) return;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, floor);
+    if (moved < 0) return;
+    close(fd);
+    fd = moved;
+}
+
+}  // namespace
+
+bool ProcessStartTime(pid_t pid, unsigned long long& startTime) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!file || !std::getline(file, text)) return false;
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream fields(text.substr(close + 1));
+    std::string state;
+    fields >> state;  // field 3
+    if (state == "Z" || state == "X") return false;
+    std::string skip;
+    for (int field = 4; field < 22; ++field) fields >> skip;
+    return static_cast<bool>(fields >> startTime);
+}
+
+bool IsRunning(const RunningState& state) {
+    unsigned long long now = 0;
+    return state.Pid > 0 && ProcessStartTime(state.Pid, now) && now == state.StartTime;
+}
+
+bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD argumentCount,
+                  LPCSTR* arguments, RunningState& state) {
+    int info[2], ready[2];
+    if (pipe2(info, O_CLOEXEC) != 0) {
+        SetLastError(static_cast<DWORD>(errno));
+        return false;
+    }
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        SetLastError(static_cast<DWORD>(errno));
+        close(info[0]);
+        close(info[1]);
+        return false;
+    }
+    // Above the standard streams and fd 3, which the child sets up in their place.
+    for (int* fd : {&info[0], &info[1], &ready[0], &ready[1]}) MoveAbove(*fd, 10);
+    constexpr int kReadyFd = 3;
+    const std::string readyText = std::to_string(kReadyFd);
+    const std::string device = DeviceSocketPath(name);
+    std::vector<std::string> words = {imagePath, "--device", device, "--ready-fd", readyText};
+    for (DWORD i = 0; i < argumentCount && arguments; ++i) {
+        if (arguments[i]) words.emplace_back(arguments[i]);
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        SetLastError(static_cast<DWORD>(errno));
+        for (int fd : {info[0], info[1], ready[0], ready[1]}) close(fd);
+        return false;
+    }
+    if (pid == 0) {
+        // The helper: its own session, quiet standard streams, nothing of ours but fd 3.
+        setsid();
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+        }
+        // fd 3 becomes the ready pipe (dup2 leaves it inheritable); the info pipe closes on exec.
+        dup2(ready[1], kReadyFd);
+        syscall(SYS_close_range, kReadyFd + 1, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
+        execv(argv[0], argv.data());
+        const int error = errno;
+        if (write(info[1], &error, sizeof error) != sizeof error) { /* nothing to tell it with */ }
+        _exit(127);
+    }
+
+    close(info[1]);
+    close(ready[1]);
+    const int pidFd = PidFdOpen(pid);
+    int execError = 0;
+    ssize_t got;
+    do {
+        got = read(info[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    close(info[0]);
+    bool started = false;
+    DWORD error = ERROR_SUCCESS;
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+        error = static_cast<DWORD>(execError);  // the image could not be run
+    } else {
+        pollfd watched{ready[0], POLLIN, 0};
+        int answer;
+        do {
+            answer = poll(&watched, 1, kServiceStartTimeoutMs);
+        } while (answer < 0 && errno == EINTR);
+        char byte = 0;
+        if (answer > 0 && read(ready[0], &byte, 1) == 1 && byte == 'R') {
+            started = true;
+        } else if (answer == 0) {
+            error = ERROR_SERVICE_REQUEST_TIMEOUT;
+            if (pidFd >= 0) SignalPidFd(pidFd, SIGKILL);
+        } else {
+            error = ERROR_SERVICE_SPECIFIC_ERROR;  // the helper ended before its device was up
+        }
+    }
+    close(ready[0]);
+    if (started) {
+        state.Pid = pid;
+        started = ProcessStartTime(pid, state.StartTime);
+        if (!started) error = ERROR_SERVICE_SPECIFIC_ERROR;
+    }
+    if (!started) {
+        if (pidFd >= 0) WaitForExit(pidFd, kServiceStopTimeoutMs);
+        ReapIfChild(pid);
+        SetLastError(error);
+    }
+    if (pidFd >= 0) close(pidFd);
+    return started;
+}
+
+void StopHelper(const std::string& name, const RunningState& state) {
+    const int pidFd = PidFdOpen(state.Pid);
+    unsigned long long startTime = 0;
+    if (pidFd >= 0 && ProcessStartTime(state.Pid, startTime) && startTime == state.StartTime) {
+        SignalPidFd(pidFd, SIGTERM);
+        if (!WaitForExit(pidFd, kServiceStopTimeoutMs)) {
+            SignalPidFd(pidFd, SIGKILL);
+            WaitForExit(pidFd, kServiceStopTimeoutMs);
+            unlink(DeviceSocketPath(name).c_str());  // it had no chance to remove it
+        }
+        ReapIfChild(state.Pid);
+    }
+    if (pidFd >= 0) close(pidFd);
+}
+
+}  // namespace vlinux

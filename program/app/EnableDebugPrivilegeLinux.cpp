@@ -1,0 +1,9 @@
+// Linux has no privilege to switch on: a process can read every other process when it runs as
+// root or holds CAP_SYS_PTRACE.
+#include "platform/linux/Capabilities.h"
+#include "program/app/Startup.h"
+
+bool EnableDebugPrivilege()
+{
+    return vlinux::CanReadEveryProcess();
+}

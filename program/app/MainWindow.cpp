@@ -1,0 +1,113 @@
+// The main window's members and lifetime: what it makes when it is constructed and releases
+// when it is destroyed, its caption and its ensure operations.
+#include "program/app/MainWindow.h"
+
+#include "program/kernel/DriverControl.h"
+#include "program/sysinfo/Snapshots.h"
+
+const TMainWindowServices& SystemMainWindowServices()
+{
+    static const TMainWindowServices services = {
+        [] { return std::make_unique<TLocalPSAPI>(); },
+        [](const AnsiString& imagePath, HANDLE& handle) {
+            DWORD error = 0;  // the window runs without the driver whatever went wrong
+            InstallAndOpenDriver(kDriverServiceName, imagePath, handle, error);
+        },
+        [] { RemoveDriverService(kDriverServiceName); },
+    };
+    return services;
+}
+
+namespace {
+
+// The helper's file beside the program's own.
+AnsiString DriverFilePath()
+{
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return DriverImagePath(AnsiString(path, length < MAX_PATH ? length : MAX_PATH));
+}
+
+}  // namespace
+
+TfrmMainWindow::TfrmMainWindow(TComponent* AOwner, const TMainWindowServices& services)
+    : TfrmBaseWindow(AOwner), FServices(services)
+{
+    CreateControls();
+    ConnectEvents();
+
+    FDriverHandle = INVALID_HANDLE_VALUE;
+    if (FServices.InstallAndOpenDriver)
+        FServices.InstallAndOpenDriver(DriverFilePath(), FDriverHandle);
+    FDriverAvailable = FDriverHandle != INVALID_HANDLE_VALUE;
+    FPopupPoint = TPoint(0, 0);
+    FBaseCaption = Caption();
+    FProvider = FServices.CreateProvider ? FServices.CreateProvider()
+                                         : std::make_unique<TLocalPSAPI>();
+    SetCaptionSuffix("(local)");
+    if (LOBYTE(LOWORD(GetVersion())) > 4)
+        HandlesListView->SetSmallImages(HandlesImageListW2K);
+}
+
+TfrmMainWindow::~TfrmMainWindow()
+{
+    // The controls outlive this part of the window: no handler of it may run any more.
+    OnShow = nullptr;
+    TreeView->OnGetSubFolders = nullptr;
+    TreeView->OnFolderChanged = nullptr;
+    TreeView->OnGetImageIndex = nullptr;
+    TreeView->OnGetSelectedIndex = nullptr;
+    TreeView->OnChange = nullptr;
+    TreeView->OnMouseUp = nullptr;
+    __dummyPopup->OnPopup = nullptr;
+    PHierarchyTV->OnCompare = nullptr;
+    PHierarchyTV->OnGetImageIndex = nullptr;
+
+    FProvider.reset();
+    if (FDriverHandle != INVALID_HANDLE_VALUE)
+        CloseHandle(FDriverHandle);
+    if (FServices.RemoveDriverService)
+        FServices.RemoveDriverService();
+    FServiceEntries.clear();
+    FIDTEntries.clear();
+    FUsedDLLs.clear();
+    FDrivers.clear();
+    FProcesses.clear();
+    // The base destructors destroy the controls; the tree's and lists' deletion handlers
+    // release the typed items of their nodes and rows.
+}
+
+void TfrmMainWindow::SetCaptionSuffix(const AnsiString& suffix)
+{
+    SetCaption(FBaseCaption + " - " + suffix);
+}
+
+void TfrmMainWindow::EnsureProcesses()
+{
+    ::EnsureProcesses(*FProvider, FProcesses);
+}
+
+void TfrmMainWindow::EnsureModules(int processIndex)
+{
+    ::EnsureModules(*FProvider, FProcesses.at(static_cast<size_t>(processIndex)));
+}
+
+void TfrmMainWindow::EnsureDrivers()
+{
+    ::EnsureDrivers(*FProvider, FDrivers);
+}
+
+void TfrmMainWindow::EnsureUsedDLLs()
+{
+    ::EnsureUsedDLLs(*FProvider, FProcesses, FUsedDLLs);
+}
+
+const TModuleInfo* TfrmMainWindow::FindModule(int p, int m) const
+{
+    if (p < 0 || static_cast<size_t>(p) >= FProcesses.size())
+        return nullptr;
+    const std::vector<TModuleInfo>& modules = FProcesses[static_cast<size_t>(p)].Modules;
+    if (m < 0 || static_cast<size_t>(m) >= modules.size())
+        return nullptr;
+    return &modules[static_cast<size_t>(m)];
+}

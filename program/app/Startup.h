@@ -1,0 +1,8 @@
+// What the program entry does before the application starts: the debug privilege, or the
+// question whether to go on without it.
+#pragma once
+
+// True when the privilege that opens every process is enabled (one file per OS).
+bool EnableDebugPrivilege();
+// True when the program may start: the privilege is there, or the user chose to go on.
+bool ConfirmStartup();
