@@ -24,6 +24,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "program/kernel/DriverControl.h"
 #include "program/kernel/HandleTable.h"
+#include "shared/KvoProtocol.h"
 
 namespace {
 
@@ -143,7 +144,37 @@ void PlainReadlinkLoop(benchmark::State& state)
     state.counters["links"] = double(links);
 }
 
+// The two parts of the tab, to show where its time goes: the handle table of the child alone,
+// and one name request per descriptor alone.
+void HandleTableQueryOnly(benchmark::State& state)
+{
+    std::vector<ULONG_PTR> buffer(InitialHandleBufferBytes / sizeof(ULONG_PTR));
+    for (auto _ : state) {
+        auto* table = reinterpret_cast<SYSTEM_HANDLE_INFORMATION*>(buffer.data());
+        table->NumberOfHandles = ULONG_PTR(gChild);
+        ULONG needed = 0;
+        benchmark::DoNotOptimize(NtQuerySystemInformation(
+            SystemProcessHandleInformation, buffer.data(),
+            static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR)), &needed));
+    }
+}
+
+void NameRequestsOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (int fd = 0; fd < kDescriptors; ++fd) {
+            KVO_OBJECT_NAME_REQUEST request{LinuxObjectReference(ULONG(gChild), ULONG(fd))};
+            WCHAR name[KVO_NAME_CLIENT_BUFFER / sizeof(WCHAR)];
+            DWORD returned = 0;
+            DeviceIoControl(gDriver, IOCTL_QUERY_OBJECT_NAME, &request, sizeof request, name,
+                            sizeof name, &returned, nullptr);
+        }
+    }
+}
+
 BENCHMARK(HandlesTab)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandleTableQueryOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(NameRequestsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainReadlinkLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // AddRow inside one update bracket, beside filling a plain QTreeWidget with the same texts
 // directly; and sorting it by a grouped-number column and by a text column through
 // CompareListItems. A run ends with the ratios: our fill to the plain fill (target: at most
-// 1.5) and each sort to our fill (target: below 1).
+// 1.5) and each sort to our fill (target: below 1), with the shares of our own code (the same
+// fill and sorts with no widget behind the list).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,12 +50,13 @@ const std::vector<TRowTexts>& Rows()
     return rows;
 }
 
-// A shown form with one report list, drawn by the Qt backend.
+// A form with one report list; when shown, the Qt backend draws it, else the list is only the
+// window classes' state.
 struct TListWindow {
     TForm Form{nullptr};
     TListView* List;
 
-    TListWindow() : List(new TListView(&Form))
+    explicit TListWindow(bool shown = true) : List(new TListView(&Form))
     {
         Form.SetBounds(0, 0, 800, 600);
         List->SetParent(&Form);
@@ -64,7 +66,8 @@ struct TListWindow {
         AddColumn(List, "Size", 100, taRightJustify);
         AddColumn(List, "Address", 140, taLeftJustify);
         AddColumn(List, "Path", 300, taLeftJustify);
-        Form.Show();
+        if (shown)
+            Form.Show();
         QCoreApplication::processEvents();
     }
 
@@ -90,18 +93,12 @@ void BM_OurListFill(benchmark::State& state)
 }
 BENCHMARK(BM_OurListFill)->Unit(benchmark::kMillisecond);
 
-// The same fill with no widget behind the list: the share of the window classes and AddRow.
+// The same fill with no widget behind the list: the share of AddRow and the window classes.
 void BM_OurListFillWithoutWidget(benchmark::State& state)
 {
-    TListView list(nullptr);
-    list.SetViewStyle(vsReport);
-    for (auto _ : state) {
-        list.Items().BeginUpdate();
-        list.Items().Clear();
-        for (const TRowTexts& r : Rows())
-            AddRow(&list, r.Name, r.Size, r.Address, r.Path, -1, nullptr);
-        list.Items().EndUpdate();
-    }
+    TListWindow window(false);
+    for (auto _ : state)
+        window.Fill();
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_OurListFillWithoutWidget)->Unit(benchmark::kMillisecond);
@@ -148,9 +145,9 @@ int CompareBy(TListItem* a, TListItem* b, LPARAM data)
 }
 
 // Each sort starts from the filled (unsorted) order: the refill is not timed.
-void SortBenchmark(benchmark::State& state, TSortBy by)
+void SortBenchmark(benchmark::State& state, TSortBy by, bool shown = true)
 {
-    TListWindow window;
+    TListWindow window(shown);
     for (auto _ : state) {
         state.PauseTiming();
         window.Fill();
@@ -173,6 +170,19 @@ void BM_OurSortByText(benchmark::State& state)
     SortBenchmark(state, {3, 0});
 }
 BENCHMARK(BM_OurSortByText)->Unit(benchmark::kMillisecond);
+
+// The comparisons alone: the same sort with no widget to redraw.
+void BM_OurSortByGroupedNumberWithoutWidget(benchmark::State& state)
+{
+    SortBenchmark(state, {1, 3}, false);
+}
+BENCHMARK(BM_OurSortByGroupedNumberWithoutWidget)->Unit(benchmark::kMillisecond);
+
+void BM_OurSortByTextWithoutWidget(benchmark::State& state)
+{
+    SortBenchmark(state, {3, 0}, false);
+}
+BENCHMARK(BM_OurSortByTextWithoutWidget)->Unit(benchmark::kMillisecond);
 
 // The console report, keeping each benchmark's real time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -197,12 +207,12 @@ private:
 };
 
 void PrintRatio(const RatioReporter& reporter, const char* label, const char* name,
-                const char* base, const char* target)
+                const char* base, const char* note)
 {
     const double t = reporter.Time(name);
     const double b = reporter.Time(base);
     if (t > 0 && b > 0)
-        std::printf("%-40s %6.2f  (target %s)\n", label, t / b, target);
+        std::printf("%-40s %6.2f  (%s)\n", label, t / b, note);
 }
 
 }  // namespace
@@ -218,12 +228,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     PrintRatio(reporter, "our fill / plain QTreeWidget fill", "BM_OurListFill",
-               "BM_PlainQTreeWidgetFill", "<= 1.5");
+               "BM_PlainQTreeWidgetFill", "target: at most 1.5");
     PrintRatio(reporter, "our fill without widget / our fill", "BM_OurListFillWithoutWidget",
                "BM_OurListFill", "the share of AddRow and the list model");
     PrintRatio(reporter, "sort by grouped number / our fill", "BM_OurSortByGroupedNumber",
-               "BM_OurListFill", "< 1");
-    PrintRatio(reporter, "sort by text / our fill", "BM_OurSortByText", "BM_OurListFill", "< 1");
+               "BM_OurListFill", "target: below 1");
+    PrintRatio(reporter, "sort by text / our fill", "BM_OurSortByText", "BM_OurListFill",
+               "target: below 1");
+    PrintRatio(reporter, "grouped sort without widget / our fill",
+               "BM_OurSortByGroupedNumberWithoutWidget", "BM_OurListFill", "the comparisons' share");
+    PrintRatio(reporter, "text sort without widget / our fill", "BM_OurSortByTextWithoutWidget",
+               "BM_OurListFill", "the comparisons' share");
     benchmark::Shutdown();
     backend.reset();
     return 0;

@@ -4,6 +4,8 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -38,8 +40,9 @@ bool SocketInode(const std::string& target, uint64_t& inode) {
     if (!StartsWith(target, "socket:[") || target.back() != ']') return false;
     const std::string digits = target.substr(8, target.size() - 9);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    inode = std::stoull(digits);
-    return true;
+    errno = 0;
+    inode = std::strtoull(digits.c_str(), nullptr, 10);
+    return errno == 0;  // more digits than an inode holds: not a socket the tables can list
 }
 
 }  // namespace

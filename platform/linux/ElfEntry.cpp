@@ -2,6 +2,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vlinux {
@@ -38,6 +39,22 @@ bool ElfEntryPoint(const uint8_t* header, size_t size, uint64_t base, uint64_t p
     const uint64_t mask = pageSize ? ~(pageSize - 1) : ~uint64_t(0);
     entry = ehdr.e_entry + (base - (lowest & mask));
     return true;
+}
+
+}  // namespace vlinux
+
+namespace vlinux {
+
+uint64_t MappedImageEntryPoint(uint64_t base, uint64_t end, uint64_t pageSize,
+                               const MemoryReader& read) {
+    uint8_t header[4096];
+    const size_t want = static_cast<size_t>(
+        end > base ? std::min<uint64_t>(sizeof header, end - base) : 0);
+    const ssize_t got = want ? read(base, header, want) : -1;
+    uint64_t entry = 0;
+    if (got <= 0 || !ElfEntryPoint(header, static_cast<size_t>(got), base, pageSize, entry))
+        return 0;
+    return entry;
 }
 
 }  // namespace vlinux

@@ -1,8 +1,11 @@
 // The entry point of an ELF image mapped in a process, from the bytes of its first page.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace vlinux {
 
@@ -12,5 +15,13 @@ namespace vlinux {
 // gives 0. False when the bytes are no 64-bit ELF header or its program headers are not in them.
 bool ElfEntryPoint(const uint8_t* header, size_t size, uint64_t base, uint64_t pageSize,
                    uint64_t& entry);
+
+// Reads a process's memory at an address: the count read, -1 when nothing could be read.
+using MemoryReader = std::function<ssize_t(uint64_t address, void* buffer, size_t size)>;
+
+// The entry point of the image mapped from base to end, from the first page at base as read
+// (or less, when the image is smaller); 0 when that cannot be read or is no ELF header.
+uint64_t MappedImageEntryPoint(uint64_t base, uint64_t end, uint64_t pageSize,
+                               const MemoryReader& read);
 
 }  // namespace vlinux

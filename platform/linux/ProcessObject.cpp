@@ -6,14 +6,29 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <mutex>
+#include <string_view>
 
 #include "platform/linux/ProcRoot.h"
-#include "platform/linux/ProcStat.h"
 
 namespace vlinux {
+
+struct ProcessPin {
+    DWORD Pid = 0;
+    uint64_t StartTime = 0;
+    int PidFd = -1;
+    int DirFd = -1;
+    int StatFd = -1;
+
+    ProcessPin() = default;
+    ProcessPin(const ProcessPin&) = delete;
+    ProcessPin& operator=(const ProcessPin&) = delete;
+    ~ProcessPin() {
+        for (int fd : {StatFd, DirFd, PidFd})
+            if (fd >= 0) close(fd);
+    }
+};
 
 namespace {
 
@@ -23,86 +38,117 @@ int PidfdSignal(int pidFd, int signal) {
     return static_cast<int>(syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0));
 }
 
-void CloseFd(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
+DWORD GoneOr(int error) {
+    return (error == ENOENT || error == ESRCH) ? ERROR_NO_SUCH_PROCESS : static_cast<DWORD>(error);
 }
 
-// A module list build opens the process once per call, so the parsed maps are kept for a
-// moment: long enough for one build of every list, short enough that a library loaded later
-// appears at the next refresh. The key includes the start time, so a reused pid never sees
-// another process's list.
-class ImageCache {
+// One read of the stat file that a pin holds. A /proc file reads the process it was opened
+// for or nothing (ESRCH once that process has been reaped), never a later owner of the pid.
+bool ReadIdentity(int statFd, ProcessIdentity& identity) {
+    char buffer[4096];
+    ssize_t got;
+    do {
+        got = pread(statFd, buffer, sizeof buffer, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return false;
+    if (!ParseProcessIdentity(std::string_view(buffer, static_cast<size_t>(got)), identity)) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+// The last few processes pinned afresh stay pinned, so that the next opens of the same process
+// cost one read of its stat instead of a new pidfd, directory and stat file each: a list build
+// opens one process once per name and per module, in a row. A pin is only reused while its
+// stat still reads; once its process has gone, the pid is opened afresh, whoever has it now.
+class RecentPins {
 public:
-    std::shared_ptr<const std::vector<ModuleImage>> Find(const std::string& root, DWORD pid,
-                                                         uint64_t startTime) {
+    std::shared_ptr<const ProcessPin> Find(DWORD pid) {
         std::lock_guard<std::mutex> guard(lock_);
-        const auto now = Clock::now();
-        for (Entry& entry : entries_) {
-            if (entry.Images && entry.Pid == pid && entry.StartTime == startTime &&
-                entry.Root == root && now - entry.Made < kLifetime)
-                return entry.Images;
-        }
+        for (const auto& pin : pins_)
+            if (pin && pin->Pid == pid) return pin;
         return nullptr;
     }
 
-    void Store(const std::string& root, DWORD pid, uint64_t startTime,
-               std::shared_ptr<const std::vector<ModuleImage>> images) {
+    void Remember(std::shared_ptr<const ProcessPin> pin) {
         std::lock_guard<std::mutex> guard(lock_);
-        Entry& slot = entries_[next_];
-        next_ = (next_ + 1) % kEntries;
-        slot = Entry{root, pid, startTime, Clock::now(), std::move(images)};
+        for (auto& held : pins_) {
+            if (held && held->Pid == pin->Pid) {
+                held = std::move(pin);
+                return;
+            }
+        }
+        pins_[next_] = std::move(pin);
+        next_ = (next_ + 1) % kPins;
+    }
+
+    void Forget(const ProcessPin* pin) {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto& held : pins_)
+            if (held.get() == pin) held.reset();
     }
 
     void Clear() {
         std::lock_guard<std::mutex> guard(lock_);
-        for (Entry& entry : entries_) entry = Entry{};
+        for (auto& held : pins_) held.reset();
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kLifetime{1000};
-    static constexpr size_t kEntries = 16;
-    struct Entry {
-        std::string Root;
-        DWORD Pid = 0;
-        uint64_t StartTime = 0;
-        Clock::time_point Made;
-        std::shared_ptr<const std::vector<ModuleImage>> Images;
-    };
+    static constexpr size_t kPins = 4;
     std::mutex lock_;
-    Entry entries_[kEntries];
+    std::shared_ptr<const ProcessPin> pins_[kPins];
     size_t next_ = 0;
 };
 
-ImageCache& Cache() {
-    static ImageCache cache;
-    return cache;
+RecentPins& Pins() {
+    static RecentPins pins;
+    return pins;
 }
 
-bool ReadStartTime(int dirFd, uint64_t& startTime) {
-    std::string text;
-    ProcStat stat;
-    if (!ReadFileAt(dirFd, "stat", text, 4096)) return false;
-    if (!ParseProcStat(text, stat)) {
-        errno = EIO;
-        return false;
+// Pins pid under the proc root and reads its stat; null with the last error when it cannot.
+std::shared_ptr<const ProcessPin> PinAfresh(const std::string& procRoot, DWORD pid, bool live,
+                                            ProcessIdentity& identity) {
+    auto pin = std::make_shared<ProcessPin>();
+    pin->Pid = pid;
+    if (live) {
+        pin->PidFd = PidfdOpen(static_cast<pid_t>(pid));
+        if (pin->PidFd < 0 && errno != ENOSYS) {
+            SetLastError(errno == EINVAL || errno == ESRCH ? ERROR_NO_SUCH_PROCESS
+                                                           : static_cast<DWORD>(errno));
+            return nullptr;
+        }
     }
-    startTime = stat.StartTime;
-    return true;
-}
-
-DWORD GoneOr(int error) {
-    return (error == ENOENT || error == ESRCH) ? ERROR_NO_SUCH_PROCESS : static_cast<DWORD>(error);
+    const std::string dir = procRoot + "/" + std::to_string(pid);
+    pin->DirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pin->DirFd < 0) {
+        SetLastError(GoneOr(errno));
+        return nullptr;
+    }
+    // The dir was opened after the pidfd: while the pidfd's process still exists its pid cannot
+    // have been given to another, so the dir is that process's.
+    if (pin->PidFd >= 0 && PidfdSignal(pin->PidFd, 0) < 0 && errno == ESRCH) {
+        SetLastError(ERROR_NO_SUCH_PROCESS);
+        return nullptr;
+    }
+    pin->StatFd = openat(pin->DirFd, "stat", O_RDONLY | O_CLOEXEC);
+    if (pin->StatFd < 0 || !ReadIdentity(pin->StatFd, identity)) {
+        SetLastError(GoneOr(errno));
+        return nullptr;
+    }
+    pin->StartTime = identity.StartTime;
+    return pin;
 }
 
 }  // namespace
 
 ProcessObject::~ProcessObject() {
-    CloseFd(memFd_);
-    CloseFd(dirFd_);
-    CloseFd(pidFd_);
+    if (memFd_ >= 0) close(memFd_);
 }
+
+int ProcessObject::DirFd() const { return pin_->DirFd; }
+
+int ProcessObject::PidFd() const { return pin_->PidFd; }
 
 std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, DWORD pid,
                                                    DWORD access) {
@@ -115,46 +161,45 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
     process->pid_ = pid;
     process->access_ = access;
 
+    // Processes under a fixture root are no live processes to pin: each open reads afresh.
     const bool live = procRoot == "/proc";
-    if (live) {
-        process->pidFd_ = PidfdOpen(static_cast<pid_t>(pid));
-        if (process->pidFd_ < 0 && errno != ENOSYS) {
-            SetLastError(errno == EINVAL || errno == ESRCH ? ERROR_NO_SUCH_PROCESS
-                                                           : static_cast<DWORD>(errno));
-            return nullptr;
-        }
+    std::shared_ptr<const ProcessPin> pin = live ? Pins().Find(pid) : nullptr;
+    if (pin && (!ReadIdentity(pin->StatFd, process->identity_) ||
+                process->identity_.StartTime != pin->StartTime)) {
+        Pins().Forget(pin.get());
+        pin = nullptr;
     }
-    const std::string dir = procRoot + "/" + std::to_string(pid);
-    process->dirFd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (process->dirFd_ < 0) {
-        SetLastError(GoneOr(errno));
-        return nullptr;
+    if (!pin) {
+        pin = PinAfresh(procRoot, pid, live, process->identity_);
+        if (!pin) return nullptr;
+        if (pin->PidFd >= 0) Pins().Remember(pin);
     }
-    // The dir was opened after the pidfd: while the pidfd's process still exists its pid cannot
-    // have been given to another, so the dir is that process's.
-    if (process->pidFd_ >= 0 && PidfdSignal(process->pidFd_, 0) < 0 && errno == ESRCH) {
-        SetLastError(ERROR_NO_SUCH_PROCESS);
-        return nullptr;
-    }
-    if (!ReadStartTime(process->dirFd_, process->startTime_)) {
-        SetLastError(GoneOr(errno));
-        return nullptr;
-    }
+    process->pin_ = pin;
 
     // The rights asked for, checked as the kernel checks them.
     if (access & PROCESS_VM_READ) {
-        // Opening maps asks the kernel for ptrace-read access to the process.
-        const int fd = openat(process->dirFd_, "maps", O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            SetLastError(errno == EPERM || errno == EACCES ? ERROR_ACCESS_DENIED : GoneOr(errno));
+        // Reading memory or maps needs ptrace-read access, and stat shows its address-space
+        // fields only to a reader that has it. Where the line does not carry those fields, a
+        // trial open of maps asks the kernel (opening it makes the same check).
+        const MemoryAccess memory = process->identity_.Memory;
+        if (memory == MemoryAccess::Denied) {
+            SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
-        close(fd);
+        if (memory == MemoryAccess::Unknown) {
+            const int fd = openat(pin->DirFd, "maps", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                SetLastError(errno == EPERM || errno == EACCES ? ERROR_ACCESS_DENIED
+                                                               : GoneOr(errno));
+                return nullptr;
+            }
+            close(fd);
+        }
     }
     if (access & PROCESS_TERMINATE) {
-        const int result = process->pidFd_ >= 0 ? PidfdSignal(process->pidFd_, 0)
-                           : live               ? kill(static_cast<pid_t>(pid), 0)
-                                                : 0;
+        const int result = pin->PidFd >= 0 ? PidfdSignal(pin->PidFd, 0)
+                           : live          ? kill(static_cast<pid_t>(pid), 0)
+                                           : 0;
         if (result < 0) {
             SetLastError(errno == EPERM ? ERROR_ACCESS_DENIED : GoneOr(errno));
             return nullptr;
@@ -165,7 +210,7 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
 
 ssize_t ProcessObject::ReadMemory(uint64_t address, void* buffer, size_t size) {
     if (memFd_ < 0) {
-        memFd_ = openat(dirFd_, "mem", O_RDONLY | O_CLOEXEC);
+        memFd_ = openat(pin_->DirFd, "mem", O_RDONLY | O_CLOEXEC);
         if (memFd_ < 0) return -1;
     }
     size_t done = 0;
@@ -183,22 +228,23 @@ ssize_t ProcessObject::ReadMemory(uint64_t address, void* buffer, size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-std::shared_ptr<const std::vector<ModuleImage>> ProcessObject::Images() {
+std::shared_ptr<const ProcessImages> ProcessObject::Images() {
     if (images_) return images_;
-    images_ = Cache().Find(root_, pid_, startTime_);
+    ImageCache& cache = SharedImageCache();
+    images_ = cache.Find(root_, pid_, identity_);
     if (images_) return images_;
 
     std::string maps;
-    if (!ReadFileAt(dirFd_, "maps", maps, SIZE_MAX)) {
+    if (!ReadFileAt(pin_->DirFd, "maps", maps, SIZE_MAX)) {
         SetLastError(GoneOr(errno));
         return nullptr;
     }
     char exe[PATH_MAX + 1];
-    const ssize_t length = readlinkat(dirFd_, "exe", exe, PATH_MAX);
+    const ssize_t length = readlinkat(pin_->DirFd, "exe", exe, PATH_MAX);
     const std::string exePath = length > 0 ? std::string(exe, static_cast<size_t>(length)) : "";
-    auto images = std::make_shared<const std::vector<ModuleImage>>(
-        BuildModuleImages(ParseMaps(maps), exePath));
-    Cache().Store(root_, pid_, startTime_, images);
+    auto images =
+        std::make_shared<const ProcessImages>(BuildModuleImages(ParseMaps(maps), exePath));
+    cache.Store(root_, pid_, identity_, images);
     images_ = images;
     return images_;
 }
@@ -213,6 +259,9 @@ ProcessObject* ResolveProcess(HANDLE handle, std::unique_ptr<ProcessObject>& own
     return process;
 }
 
-void ClearModuleImageCache() { Cache().Clear(); }
+void ClearModuleImageCache() {
+    SharedImageCache().Clear();
+    Pins().Clear();
+}
 
 }  // namespace vlinux

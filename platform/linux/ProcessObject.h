@@ -3,15 +3,21 @@
 // got its pid later.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/linux/Handles.h"
-#include "platform/linux/ProcMaps.h"
+#include "platform/linux/ProcessIdentity.h"
+#include "platform/linux/ProcessImages.h"
 
 namespace vlinux {
+
+// The fds that pin one process (its pidfd, its /proc directory and the stat file in it). One
+// pin serves every handle opened on the process in a row; the last owner closes the fds.
+struct ProcessPin;
 
 class ProcessObject : public HandleObject {
 public:
@@ -24,17 +30,18 @@ public:
 
     DWORD Pid() const { return pid_; }
     DWORD Access() const { return access_; }
-    int DirFd() const { return dirFd_; }
-    int PidFd() const { return pidFd_; }
-    uint64_t StartTime() const { return startTime_; }
+    int DirFd() const;
+    int PidFd() const;
+    uint64_t StartTime() const { return identity_.StartTime; }
+    // What the process's stat showed when it was opened.
+    const ProcessIdentity& Identity() const { return identity_; }
 
     // Reads the process's memory at an address (/proc/PID/mem); the count read, -1 with errno.
     ssize_t ReadMemory(uint64_t address, void* buffer, size_t size);
 
-    // The process's images (main executable first), parsed once per handle and shared through a
-    // short-lived cache keyed by root, pid and start time. Null with the last error when the
-    // maps cannot be read.
-    std::shared_ptr<const std::vector<ModuleImage>> Images();
+    // The process's images (main executable first), parsed once per handle and shared through
+    // the image cache. Null with the last error when the maps cannot be read.
+    std::shared_ptr<const ProcessImages> Images();
 
 private:
     ProcessObject() = default;
@@ -42,18 +49,20 @@ private:
     std::string root_;
     DWORD pid_ = 0;
     DWORD access_ = 0;
-    int pidFd_ = -1;
-    int dirFd_ = -1;
+    std::shared_ptr<const ProcessPin> pin_;
+    ProcessIdentity identity_;
+    // Per handle, never shared: the mem file reads the address space that was there when it
+    // was opened, which an exec replaces.
     int memFd_ = -1;
-    uint64_t startTime_ = 0;
-    std::shared_ptr<const std::vector<ModuleImage>> images_;
+    std::shared_ptr<const ProcessImages> images_;
 };
 
 // The process a handle names: a registered process object, or our own process for the
 // pseudo-handle (opened into ownSelf for the call). Null with ERROR_INVALID_HANDLE otherwise.
 ProcessObject* ResolveProcess(HANDLE handle, std::unique_ptr<ProcessObject>& ownSelf);
 
-// Drops every cached image list (tests that rewrite a fixture tree call it).
+// Drops every cached image list and every pinned process (tests that rewrite a fixture tree
+// call it, and the benchmark before each build).
 void ClearModuleImageCache();
 
 }  // namespace vlinux

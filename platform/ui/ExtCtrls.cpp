@@ -144,11 +144,6 @@ void TTimer::UpdateTimer()
     }
 }
 
-void TTimer::Loaded()
-{
-    TComponent::Loaded();
-}
-
 void TTimer::Fire()
 {
     if (!FRunning || !Application)

@@ -94,7 +94,6 @@ public:
 protected:
     // Fires OnTimer.
     virtual void Timer();
-    void Loaded() override;
 
 private:
     void UpdateTimer();

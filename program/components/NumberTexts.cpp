@@ -1,6 +1,5 @@
 #include "program/components/NumberTexts.h"
 
-#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 
@@ -44,7 +43,7 @@ LONG ReadDecimal(const char* Text, TSkip skip)
             ++p;
     };
     next();
-    while (std::isspace(*p)) {
+    while (IsCSpace(*p)) {
         ++p;
         next();
     }

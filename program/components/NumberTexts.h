@@ -17,3 +17,9 @@ LONG ParseGroupedNumber(const AnsiString& Text);
 // The C library's atol on a 32-bit long: leading white space, an optional sign, decimal digits
 // up to the first other character; no digits give 0; only the low 32 bits are kept.
 LONG ReadDecimal32(const char* Text);
+// White space as the C locale's isspace sees it: blank, tab, line feed, vertical tab, form feed
+// and carriage return.
+inline bool IsCSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}

@@ -1,6 +1,5 @@
 #include "program/components/RowCompare.h"
 
-#include <cctype>
 
 #include "program/components/NumberTexts.h"
 
@@ -33,7 +32,7 @@ int HexDigit(unsigned char c)
 bool ScanHex(const unsigned char*& p, uint64_t& value)
 {
     const unsigned char* s = p;
-    while (std::isspace(*s))
+    while (IsCSpace(*s))
         ++s;
     bool negative = false;
     if (*s == '+' || *s == '-') {
@@ -68,13 +67,19 @@ THexReading ReadHexKind(const AnsiString& text, CompareKind kind)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
     switch (kind) {
     case 2:  // "0x%x"
-        r.Matches = p[0] == '0' && p[1] == 'x' && (p += 2, ScanHex(p, r.First));
+        if (p[0] == '0' && p[1] == 'x') {
+            p += 2;
+            r.Matches = ScanHex(p, r.First);
+        }
         break;
     case 4:  // "%X"
         r.Matches = ScanHex(p, r.First);
         break;
     case 5:  // "%X:%X"; both numbers are needed
-        r.Matches = ScanHex(p, r.First) && *p == ':' && (++p, ScanHex(p, r.Second));
+        if (ScanHex(p, r.First) && *p == ':') {
+            ++p;
+            r.Matches = ScanHex(p, r.Second);
+        }
         break;
     default:
         break;

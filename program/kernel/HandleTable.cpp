@@ -8,6 +8,8 @@
 #include "program/kernel/FormatText.h"
 #include "program/kernel/ObjectTypeNames.h"
 #include "program/kernel/WideText.h"
+#include "program/sysinfo/AutoHandleClose.h"
+#include "program/sysinfo/ProcessHelpers.h"
 #include "program/sysinfo/SafePtr.h"
 #include "shared/KvoProtocol.h"
 
@@ -85,11 +87,28 @@ bool QueryObjectName(TKernelAccess& kernel, HANDLE driverHandle, ULONG_PTR objec
     return true;
 }
 
+// Whether the record's pid now names another process: one that started at another time than
+// the record says. A record without a creation time, or a process that cannot be asked, is
+// taken as the recorded one.
+bool PidNowNamesAnotherProcess(const TProcessInfo& process)
+{
+    if (process.CreationTime == 0)
+        return false;
+    TAutoHandleClose handle(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, process.Pid));
+    LONGLONG creationTime = 0;
+    return handle.Handle() != nullptr && GetProcessCreationTime(handle.Handle(), creationTime) &&
+           creationTime != process.CreationTime;
+}
+
 }  // namespace
 
 void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAccess& kernel)
 {
     if (!process.Handles.empty())
+        return;
+    // The snapshot may be old: the descriptors of a newer process with the same pid are not
+    // this record's.
+    if (PidNowNamesAnotherProcess(process))
         return;
     THandleSnapshot snapshot;
     if (!QueryHandleTable(kernel, process.Pid, snapshot))
@@ -109,6 +128,8 @@ void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAcces
         handle.ObjectAddress = entry.Object;
         process.Handles.push_back(std::move(handle));
     }
+    if (PidNowNamesAnotherProcess(process))  // reused while its table was read
+        process.Handles.clear();
 }
 
 AnsiString ObjectTypeName(const TPHandle& handle, TSystemTables tables)

@@ -18,7 +18,7 @@
 
 namespace {
 
-SYSTEM_HANDLE_TABLE_ENTRY_INFO Entry(ULONG pid, WORD handle, BYTE type, ULONG_PTR object)
+SYSTEM_HANDLE_TABLE_ENTRY_INFO Entry(ULONG pid, ULONG handle, BYTE type, ULONG_PTR object)
 {
     SYSTEM_HANDLE_TABLE_ENTRY_INFO entry{};
     entry.ProcessId = pid;
@@ -47,7 +47,7 @@ public:
         if (Failure != STATUS_SUCCESS)
             return Failure;
         for (size_t i = 0; i < GrowthPerQuery; ++i)
-            Table.push_back(Entry(999, WORD(Table.size()), 1, 0));
+            Table.push_back(Entry(999, ULONG(Table.size()), 1, 0));
         const size_t needed = offsetof(SYSTEM_HANDLE_INFORMATION, Handles) +
                               Table.size() * sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO);
         if (returnLength)
@@ -212,7 +212,7 @@ TEST(HandleTable, BufferGrowsUntilTheTableFits)
     // More than the first buffer holds (and far more than a fixed 100,000 bytes would).
     const ULONG count = InitialHandleBufferBytes / sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO) + 5000;
     for (ULONG i = 0; i < count; ++i) {
-        kernel.Table.push_back(Entry(42, WORD(4 * (i + 1)), 1, 0x10000 + i));
+        kernel.Table.push_back(Entry(42, 4 * (i + 1), 1, 0x10000 + i));
         kernel.Names[0x10000 + i] = u"/tmp/file";
     }
     std::vector<TProcessInfo> processes = Processes({42});
@@ -220,7 +220,7 @@ TEST(HandleTable, BufferGrowsUntilTheTableFits)
     EXPECT_EQ(processes[0].Handles.size(), count);
     ASSERT_EQ(kernel.QueryLengths.size(), 2u);
     EXPECT_EQ(kernel.QueryLengths[0], InitialHandleBufferBytes);
-    EXPECT_EQ(processes[0].Handles.back().HandleValue, (4 * count) & 0xFFFF);
+    EXPECT_EQ(processes[0].Handles.back().HandleValue, 4 * count) << "descriptors past 65535";
 }
 
 TEST(HandleTable, ATableThatGrowsBetweenQueriesIsStillRead)

@@ -205,7 +205,16 @@ protected:
         return dynamic_cast<W*>(Backend->WidgetOf(c));
     }
     QTreeWidget* TreeWidget() const { return WidgetOf<QTreeWidget>(Form->Tree); }
-    QTreeWidget* ListWidget() const { return WidgetOf<QTreeWidget>(Form->List); }
+    QTreeView* ListWidget() const { return WidgetOf<QTreeView>(Form->List); }
+    // A list row's text and the middle of its first cell.
+    static QString RowText(QTreeView* list, int row, int column)
+    {
+        return list->model()->index(row, column).data().toString();
+    }
+    static QPoint RowCentre(QTreeView* list, int row)
+    {
+        return list->visualRect(list->model()->index(row, 0)).center();
+    }
     // The middle of a node's or row's text, in viewport coordinates.
     static QPoint CentreOf(QTreeWidget* w, QTreeWidgetItem* item)
     {

@@ -60,7 +60,7 @@ TEST_F(QtFormTest, TreeUpdatesInsideABracketAreDrawnOnceAtItsEnd)
 
 TEST_F(QtFormTest, ListUpdatesInsideABracketAreDrawnOnceAtItsEnd)
 {
-    QTreeWidget* list = ListWidget();
+    QTreeView* list = ListWidget();
     const int rebuilds = Backend->RebuildCount();
     Form->List->Items().BeginUpdate();
     Form->List->Items().Clear();
@@ -69,11 +69,13 @@ TEST_F(QtFormTest, ListUpdatesInsideABracketAreDrawnOnceAtItsEnd)
         item->SetCaption("row " + std::to_string(i));
         item->SubItems().Add(std::to_string(i * 2));
     }
-    EXPECT_EQ(list->topLevelItemCount(), 3);  // nothing drawn yet, not even the clearing
+    // Nothing new is shown yet, and the old rows, whose items are gone, show nothing.
+    EXPECT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(Backend->RebuildCount(), rebuilds);
     Form->List->Items().EndUpdate();
     EXPECT_EQ(Backend->RebuildCount(), rebuilds + 1);
-    ASSERT_EQ(list->topLevelItemCount(), 1000);
-    EXPECT_EQ(list->topLevelItem(999)->text(1), "1998");
+    ASSERT_EQ(list->model()->rowCount(), 1000);
+    EXPECT_EQ(RowText(list, 999, 1), "1998");
 }
 
 TEST_F(QtFormTest, TreeNodesAddedDeletedAndSortedOutsideABracketFollowTheModel)
@@ -189,4 +191,25 @@ TEST_F(QtFormTest, GrabbedWindowShowsTheControls)
         for (int x = 0; x < image.width(); x += 3)
             colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 20);
+}
+
+TEST_F(QtFormTest, ImageHandlersThatSetTheNodesPicturesDrawEachNodeOnce)
+{
+    // As the program's tree does: the picture follows the node's state, set when asked.
+    Form->Tree->OnGetImageIndex = [](TObject*, TTreeNode* n) {
+        n->SetImageIndex(n->Count() > 0 ? 1 : 0);
+    };
+    QTreeWidget* tree = TreeWidget();
+    TTreeNodes& nodes = Form->Tree->Items();
+    nodes.AddChild(Form->Drivers, "driver 0");  // drawn alone, outside a bracket
+    nodes.BeginUpdate();
+    nodes.AddChild(Form->Modules, "libc.so.6");  // drawn with the whole tree at the end
+    nodes.AddChild(Form->Modules, "libm.so.6");
+    nodes.EndUpdate();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->topLevelItem(1)->childCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(2)->childCount(), 1);
+    EXPECT_EQ(Form->Modules->ImageIndex(), 1);
+    EXPECT_EQ(tree->topLevelItem(1)->icon(0).pixmap(16, 16).toImage(),
+              PictureIcon(TImageEntry{spFolderOpen, ""}).pixmap(16, 16).toImage());
 }

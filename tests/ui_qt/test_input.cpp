@@ -2,6 +2,7 @@
 // points in the order it happened, and what those change is what the widgets then show.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -107,18 +108,18 @@ TEST_F(QtFormTest, RightClickOpensThePopupMenuAndTheChosenItemFires)
 
 TEST_F(QtFormTest, ListRowsHeadersAndKeysReachTheListView)
 {
-    QTreeWidget* list = ListWidget();
+    QTreeView* list = ListWidget();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->topLevelItemCount(), 3);
-    EXPECT_EQ(list->headerItem()->text(1), "Value");
-    EXPECT_EQ(list->topLevelItem(1)->text(1), "value of Image");
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), "Value");
+    EXPECT_EQ(RowText(list, 1, 1), "value of Image");
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CentreOf(list, list->topLevelItem(1)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(list, 1));
     EXPECT_EQ(Form->List->Selected(), Form->List->Items()[1]);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(Form->List->ItemIndex(), 2);
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, CentreOf(list, list->topLevelItem(0)));
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, RowCentre(list, 0));
 
     QHeaderView* header = list->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -130,18 +131,21 @@ TEST_F(QtFormTest, ListRowsHeadersAndKeysReachTheListView)
 
 TEST_F(QtFormTest, ListRowsFollowSingleChangesAndDeletions)
 {
-    QTreeWidget* list = ListWidget();
+    QTreeView* list = ListWidget();
+    QAbstractItemModel* rows = list->model();
     Form->List->Items()[0]->SubItems().Put(0, "4242");
-    EXPECT_EQ(list->topLevelItem(0)->text(1), "4242");
+    EXPECT_EQ(RowText(list, 0, 1), "4242");
     TListItem* added = Form->List->Items().Insert(1);
     added->SetCaption("Parent");
-    ASSERT_EQ(list->topLevelItemCount(), 4);
-    EXPECT_EQ(list->topLevelItem(1)->text(0), "Parent");
+    ASSERT_EQ(rows->rowCount(), 4);
+    EXPECT_EQ(RowText(list, 1, 0), "Parent");
+    Form->List->SetSelected(Form->List->Items()[2]);
     Form->List->Items().Delete(0);
-    ASSERT_EQ(list->topLevelItemCount(), 3);
-    EXPECT_EQ(list->topLevelItem(0)->text(0), "Parent");
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(RowText(list, 0, 0), "Parent");
+    EXPECT_EQ(list->currentIndex().row(), 1);  // the selected item moved up with its row
     Form->List->Items().Clear();
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(rows->rowCount(), 0);
 }
 
 TEST_F(QtFormTest, TabClicksGoThroughThePageControlAndHiddenTabsAreSkipped)
@@ -223,4 +227,27 @@ TEST_F(QtFormTest, CloseBoxAsksTheFormAndAVetoKeepsTheWindow)
     QApplication::processEvents();
     EXPECT_FALSE(Form->Visible());
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(QtFormTest, CheckBoxClicksToggleTheModelWhichTheBoxThenShows)
+{
+    auto* box = new TCheckBox(Form);
+    box->SetParent(Form->Environment);
+    box->SetBounds(8, 40, 200, 20);
+    box->SetCaption("Show unnamed");
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+    Form->Pages->SetActivePage(Form->Environment);
+    QApplication::processEvents();
+    auto* check = WidgetOf<QCheckBox>(box);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->text(), "Show unnamed");
+
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+    EXPECT_TRUE(box->Checked());
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(clicks, 1);
+    box->SetChecked(false);  // code changes it: drawn, and OnClick as for any change
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(clicks, 2);
 }

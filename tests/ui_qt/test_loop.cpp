@@ -172,6 +172,15 @@ TEST_F(QtFormTest, HourglassIsQtsOverrideCursor)
     Screen->SetCursor(crHourGlass);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // A message box asked meanwhile shows the arrow, and the hourglass comes back after it.
+    Qt::CursorShape duringBox = Qt::WaitCursor;
+    WhenActive<QMessageBox>([&](QMessageBox* box) {
+        duringBox = QApplication::overrideCursor()->shape();
+        box->button(QMessageBox::Ok)->click();
+    });
+    Application->MessageBox("Text", "Caption", MB_OK);
+    EXPECT_EQ(duringBox, Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     Screen->SetCursor(crDefault);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

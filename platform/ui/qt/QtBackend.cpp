@@ -501,7 +501,13 @@ QWidget* TQtBackend::ActiveWindowWidget() const
 
 int TQtBackend::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
 {
-    return ShowQtMessageBox(ActiveWindowWidget(), text, caption, flags);
+    // A question asked under the hourglass still shows the arrow over its buttons.
+    if (FOverrideCursor)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = ShowQtMessageBox(ActiveWindowWidget(), text, caption, flags);
+    if (FOverrideCursor)
+        QApplication::restoreOverrideCursor();
+    return answer;
 }
 
 void TQtBackend::ShowModal(TCustomForm* form)

@@ -5,9 +5,9 @@
 // their own.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QHash>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +16,7 @@
 
 class QAction;
 class QEventLoop;
+class QKeyEvent;
 class QMenu;
 class QTimer;
 class QWidget;
@@ -50,7 +51,7 @@ public:
     // A key pressed in a peer: the control's key entry point. Returns false for keys Qt keeps
     // (focus movement, modifier keys alone, and when textKeys is false the keys that edit
     // text).
-    bool RouteKey(TWinControl* control, const class QKeyEvent& event, bool textKeys);
+    bool RouteKey(TWinControl* control, const QKeyEvent& event, bool textKeys);
 
     // Menus: fills a Qt menu (or menu bar) with the item's sub-items. Chosen actions of a
     // menu bar reach TMenuItem::ChooseByUser through their triggered signal.

@@ -50,6 +50,7 @@ public:
             window->setWindowTitle(ToQString(FForm->Caption()));
             break;
         case TUIChange::Bounds:
+            ApplyWindowState();
             ApplySize();
             break;
         case TUIChange::Visible:
@@ -155,6 +156,10 @@ private:
         Place();
         switch (FForm->WindowState()) {
         case wsMaximized:
+            // The form's size is the normal one, to restore to; it is also all the window
+            // gets where no window manager maximises it (a bare X server).
+            if (FForm->Width() > 0 && FForm->Height() > 0)
+                window->resize(FForm->Width(), FForm->Height() + MenuHeight());
             window->showMaximized();
             break;
         case wsMinimized:
@@ -166,6 +171,29 @@ private:
         }
         window->raise();
         window->activateWindow();
+    }
+
+    // A shown window follows the form's window state.
+    void ApplyWindowState()
+    {
+        QWidget* window = Widget();
+        if (!window->isVisible())
+            return;
+        const Qt::WindowStates now = window->windowState();
+        switch (FForm->WindowState()) {
+        case wsMaximized:
+            if (!(now & Qt::WindowMaximized))
+                window->showMaximized();
+            break;
+        case wsMinimized:
+            if (!(now & Qt::WindowMinimized))
+                window->showMinimized();
+            break;
+        default:
+            if (now & (Qt::WindowMaximized | Qt::WindowMinimized))
+                window->showNormal();
+            break;
+        }
     }
 
     // A person resized the window: the form's client size follows.

@@ -1,27 +1,25 @@
-// The list view in report form, as a QTreeWidget without a tree: one row per item, one column
-// per list column. Whole lists are built in one go (after an update bracket, a sort or a
-// clear); a single added or changed item is drawn alone.
+// The list view in report form, as a QTreeView without a tree over a model that reads the
+// list view's items (ListModel). Mouse presses, double-clicks and keys go to the list's entry
+// points; header clicks to ClickColumn; the selection is drawn from the model.
 #include <QHeaderView>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QMouseEvent>
-#include <QTreeWidget>
-#include <unordered_map>
+#include <QTreeView>
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/qt/ListModel.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
 #include "platform/ui/qt/QtPeerKinds.h"
-#include "platform/ui/qt/QtPictures.h"
 
 namespace {
 class TListPeer : public TQtPeer {
 public:
     TListPeer(TQtBackend& backend, TCustomListView* list)
-        : TQtPeer(backend, list, new QTreeWidget), FList(list)
+        : TQtPeer(backend, list, new QTreeView), FList(list), FModel(new TListModel(list, View()))
     {
-        QTreeWidget* w = View();
+        QTreeView* w = View();
+        w->setModel(FModel);
         w->setRootIsDecorated(false);
         w->setItemsExpandable(false);
         w->setUniformRowHeights(true);
@@ -32,7 +30,6 @@ public:
         w->setContextMenuPolicy(Qt::NoContextMenu);
         w->setSortingEnabled(false);
         w->setIconSize(QSize(16, 16));
-        w->header()->setSectionsClickable(true);
         w->header()->setSectionsMovable(false);
         w->header()->setStretchLastSection(false);
         QObject::connect(w->header(), &QHeaderView::sectionClicked, Context(), [this](int index) {
@@ -42,12 +39,19 @@ public:
         backend.Watch(w->viewport(), this);
     }
 
+    ~TListPeer() override
+    {
+        // The view lives a little longer than the list; it must not read the list any more.
+        if (FModel)
+            FModel->Detach();
+    }
+
     QWidget* ClientOriginWidget() const override { return View() ? View()->viewport() : nullptr; }
 
     void SyncAll() override
     {
         SyncOptions();
-        SyncColumns();  // builds the rows too, the first time
+        Rebuild();
         TQtPeer::SyncAll();
     }
 
@@ -58,15 +62,13 @@ public:
         switch (what) {
         case TUIChange::Items:
             if (detail)
-                Place(static_cast<TListItem*>(const_cast<void*>(detail)));
+                Place(static_cast<const TListItem*>(detail));
             else
                 Rebuild();
             break;
-        case TUIChange::ItemDeleting:
-            Forget(detail);
-            break;
         case TUIChange::Columns:
-            SyncColumns();
+            FModel->HeaderChanged();
+            ApplyColumnWidths();
             break;
         case TUIChange::Selection:
             SyncSelection();
@@ -77,6 +79,9 @@ public:
         case TUIChange::Options:
             SyncOptions();
             break;
+        case TUIChange::ItemDeleting:
+            // The model shows nothing for an item that is going; the list reports the end.
+            break;
         default:
             TQtPeer::Changed(what, detail);
             break;
@@ -85,7 +90,7 @@ public:
 
     bool Input(QObject* watched, QEvent* event) override
     {
-        QTreeWidget* w = View();
+        QTreeView* w = View();
         if (!w)
             return false;
         if (watched == w->viewport())
@@ -96,165 +101,56 @@ public:
     }
 
 private:
-    QTreeWidget* View() const { return static_cast<QTreeWidget*>(Widget()); }
+    QTreeView* View() const { return static_cast<QTreeView*>(Widget()); }
 
     void SyncOptions()
     {
-        QTreeWidget* w = View();
+        QTreeView* w = View();
         w->header()->setVisible(FList->ShowColumnHeaders());
         w->header()->setSectionsClickable(FList->ColumnClick());
     }
 
-    void SyncColumns()
-    {
-        QTreeWidget* w = View();
-        const TListColumns& columns = FList->Columns();
-        const int count = std::max(1, columns.Count());
-        w->setColumnCount(count);
-        QStringList labels;
-        for (int i = 0; i < columns.Count(); ++i)
-            labels << ToQString(columns[i]->Caption());
-        w->setHeaderLabels(labels);
-        for (int i = 0; i < columns.Count(); ++i) {
-            w->setColumnWidth(i, columns[i]->Width());
-            w->headerItem()->setTextAlignment(i, Alignment(columns[i]->Alignment()));
-        }
-        // Texts of columns that were added after the rows were made.
-        if (FColumnCount != columns.Count()) {
-            FColumnCount = columns.Count();
-            Rebuild();
-        }
-    }
-
-    static Qt::Alignment Alignment(TAlignment a)
-    {
-        switch (a) {
-        case taRightJustify:
-            return Qt::AlignRight | Qt::AlignVCenter;
-        case taCenter:
-            return Qt::AlignCenter;
-        default:
-            return Qt::AlignLeft | Qt::AlignVCenter;
-        }
-    }
-
-    QStringList TextsOf(const TListItem* item) const
-    {
-        QStringList texts;
-        texts.reserve(item->SubItems().Count() + 1);
-        texts << ToQString(item->Caption());
-        for (int i = 0; i < item->SubItems().Count(); ++i)
-            texts << ToQString(item->SubItems()[i]);
-        return texts;
-    }
-
-    QTreeWidgetItem* Make(TListItem* item)
-    {
-        auto* row = new QTreeWidgetItem(TextsOf(item));
-        if (item->ImageIndex() >= 0 && FList->SmallImages())
-            row->setIcon(0, ImageListIcon(FList->SmallImages(), item->ImageIndex()));
-        ApplyAlignment(row);
-        FRows[item] = row;
-        return row;
-    }
-
-    void ApplyAlignment(QTreeWidgetItem* row) const
+    void ApplyColumnWidths()
     {
         const TListColumns& columns = FList->Columns();
         for (int i = 0; i < columns.Count(); ++i)
-            if (columns[i]->Alignment() != taLeftJustify)
-                row->setTextAlignment(i, Alignment(columns[i]->Alignment()));
+            View()->setColumnWidth(i, columns[i]->Width());
     }
 
+    // The whole list anew: one reset of the model, drawn once.
     void Rebuild()
     {
-        QElapsedTimer t; t.start();
-        struct P { QElapsedTimer& t; ~P(){ fprintf(stderr, "rebuild %lld us\n", (long long)t.nsecsElapsed()/1000); } } p{t};
-        QTreeWidget* w = View();
-        w->setUpdatesEnabled(false);
-        FRows.clear();
-        w->clear();
-        const TListItems& items = FList->Items();
-        FRows.reserve(static_cast<size_t>(items.Count()));
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(items.Count());
-        for (int i = 0; i < items.Count(); ++i)
-            rows << Make(items[i]);
-        fprintf(stderr, "made %lld us\n", (long long)t.nsecsElapsed()/1000);
-        w->addTopLevelItems(rows);
-        fprintf(stderr, "added %lld us\n", (long long)t.nsecsElapsed()/1000);
+        FModel->Reset();
+        ApplyColumnWidths();
         SyncSelection();
-        w->setUpdatesEnabled(true);
         Backend().CountRebuild();
     }
 
     // An item was added or changed outside an update bracket.
-    void Place(TListItem* item)
+    void Place(const TListItem* item)
     {
-        QTreeWidget* w = View();
-        auto found = FRows.find(item);
-        if (found != FRows.end()) {
-            QTreeWidgetItem* row = found->second;
-            const QStringList texts = TextsOf(item);
-            for (int i = 0; i < texts.size(); ++i)
-                if (row->text(i) != texts[i])
-                    row->setText(i, texts[i]);
-            if (FList->SmallImages())
-                row->setIcon(0, ImageListIcon(FList->SmallImages(), item->ImageIndex()));
-            if (w->indexOfTopLevelItem(row) == item->Index())
-                return;
+        const int count = FList->Items().Count();
+        if (FModel->rowCount() == count - 1)
+            FModel->RowInserted(item->Index());
+        else if (FModel->rowCount() == count)
+            FModel->RowChanged(item->Index());
+        else
             Rebuild();
-            return;
-        }
-        if (w->topLevelItemCount() != FList->Items().Count() - 1) {
-            Rebuild();
-            return;
-        }
-        w->insertTopLevelItem(item->Index(), Make(item));
-    }
-
-    void Forget(const void* detail)
-    {
-        QTreeWidget* w = View();
-        if (!detail) {
-            FRows.clear();
-            if (!FList->DrawUpdating())
-                w->clear();
-            return;
-        }
-        auto found = FRows.find(static_cast<const TListItem*>(detail));
-        if (found == FRows.end())
-            return;
-        QTreeWidgetItem* row = found->second;
-        FRows.erase(found);
-        if (!FList->DrawUpdating())
-            delete row;
     }
 
     void SyncSelection()
     {
-        QTreeWidget* w = View();
+        QTreeView* w = View();
         TListItem* selected = FList->Selected();
-        auto found = selected ? FRows.find(selected) : FRows.end();
-        if (found == FRows.end()) {
-            w->setCurrentItem(nullptr);
-            w->clearSelection();
+        const int row = selected ? selected->Index() : -1;
+        if (row < 0 || row >= FModel->rowCount()) {
+            w->selectionModel()->clear();
             return;
         }
-        w->setCurrentItem(found->second);
-        w->scrollToItem(found->second);
-    }
-
-    // Outside an update bracket the rows are the items, in the same order.
-    TListItem* ItemAt(const QPoint& pos) const
-    {
-        QTreeWidgetItem* row = View()->itemAt(pos);
-        const int index = row ? View()->indexOfTopLevelItem(row) : -1;
-        if (index < 0 || index >= FList->Items().Count() || FList->DrawUpdating())
-            return nullptr;
-        TListItem* item = FList->Items()[index];
-        auto found = FRows.find(item);
-        return found != FRows.end() && found->second == row ? item : nullptr;
+        const QModelIndex index = FModel->index(row, 0);
+        w->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w->scrollTo(index);
     }
 
     bool MouseInput(QEvent* event)
@@ -272,7 +168,8 @@ private:
             return me->buttons() != Qt::NoButton;
         if (me->button() == Qt::MiddleButton)
             return true;
-        TListItem* item = ItemAt(me->position().toPoint());
+        const QModelIndex index = View()->indexAt(me->position().toPoint());
+        TListItem* item = index.isValid() ? FModel->ItemAt(index.row()) : nullptr;
         TCustomListView* list = FList;
         View()->setFocus(Qt::MouseFocusReason);
         if (type == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) {
@@ -288,8 +185,7 @@ private:
     }
 
     TCustomListView* FList;
-    std::unordered_map<const TListItem*, QTreeWidgetItem*> FRows;
-    int FColumnCount = -1;
+    QPointer<TListModel> FModel;  // a child of the view, which Qt may delete first
 };
 }  // namespace
 

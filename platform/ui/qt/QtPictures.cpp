@@ -1,10 +1,12 @@
 #include "platform/ui/qt/QtPictures.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStandardPaths>
 
 #include "platform/ui/qt/QtConvert.h"
 
@@ -62,7 +64,13 @@ void ChooseIconTheme()
     chosen = true;
     if (!QIcon::themeName().isEmpty() && QIcon::themeName() != "hicolor")
         return;
-    for (const QString& path : QIcon::themeSearchPaths())
+    // Without a desktop's platform theme Qt searches only its resources: add the data folders.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        if (!paths.contains(data + "/icons"))
+            paths << data + "/icons";
+    QIcon::setThemeSearchPaths(paths);
+    for (const QString& path : paths)
         for (const char* theme : {"Adwaita", "breeze", "Papirus", "Tango"})
             if (QDir(path + "/" + theme).exists()) {
                 QIcon::setThemeName(theme);
@@ -75,10 +83,15 @@ QIcon ThemeIcon(const QString& name)
     if (name.isEmpty() || !QIcon::hasThemeIcon(name))
         return QIcon();
     QIcon icon = QIcon::fromTheme(name);
-    // A theme that lists the name but has no picture we can load (SVG only) does not count.
+    // A theme that lists the name but has no picture we can load (SVG only) does not count,
+    // nor one drawn only larger: shrunk to 16 pixels it is less clear than our own.
     if (icon.pixmap(Size, Size).isNull())
         return QIcon();
-    return icon;
+    const QList<QSize> sizes = icon.availableSizes();
+    const bool small = sizes.isEmpty() || std::any_of(sizes.begin(), sizes.end(), [](const QSize& s) {
+                           return s.width() <= Size;
+                       });
+    return small ? icon : QIcon();
 }
 
 void DrawFolder(QPainter& p, bool open)

@@ -443,8 +443,12 @@ public:
     }
     bool Input(QObject* watched, QEvent* event) override
     {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+            type != QEvent::MouseButtonRelease)
+            return false;
         auto* me = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             if (me->button() != Qt::LeftButton)
                 return false;

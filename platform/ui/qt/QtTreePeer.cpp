@@ -47,6 +47,9 @@ public:
         if (!View())
             return;
         const auto* node = static_cast<const TTreeNode*>(detail);
+        if (node && node == FAskingImageOf &&
+            (what == TUIChange::Items || what == TUIChange::Picture))
+            return;
         switch (what) {
         case TUIChange::Items:
             if (node)
@@ -87,7 +90,7 @@ public:
         if (!w)
             return false;
         if (watched == w->viewport())
-            return MouseInput(static_cast<QMouseEvent*>(event), event->type());
+            return MouseInput(event);
         if (watched == w && event->type() == QEvent::KeyPress)
             return Backend().RouteKey(FTree, *static_cast<QKeyEvent*>(event), true);
         return false;
@@ -118,8 +121,19 @@ private:
 
     QIcon IconOf(TTreeNode* node)
     {
-        const int index =
-            node == FTree->Selected() ? FTree->NodeSelectedIndex(node) : FTree->NodeImageIndex(node);
+        // An image handler may set the node's images while it is asked (as the VCL's do); the
+        // item being made reads them right after, so those reports must not re-enter.
+        const TTreeNode* outer = FAskingImageOf;
+        FAskingImageOf = node;
+        int index = 0;
+        try {
+            index = node == FTree->Selected() ? FTree->NodeSelectedIndex(node)
+                                              : FTree->NodeImageIndex(node);
+        } catch (...) {
+            FAskingImageOf = outer;
+            throw;
+        }
+        FAskingImageOf = outer;
         return ImageListIcon(FTree->Images(), index);
     }
 
@@ -323,17 +337,21 @@ private:
         return pos.x() < r.left() && pos.x() >= r.left() - View()->indentation();
     }
 
-    bool MouseInput(QMouseEvent* me, QEvent::Type type)
+    bool MouseInput(QEvent* event)
     {
+        const QEvent::Type type = event->type();
         if (type == QEvent::ContextMenu)
             return true;
-        const bool press = type == QEvent::MouseButtonPress;
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(event);
         const bool doubleClick = type == QEvent::MouseButtonDblClick;
-        if (!press && !doubleClick) {
-            // Qt would select while the button is held and on release; the model has done so.
-            return type == QEvent::MouseButtonRelease ||
-                   (type == QEvent::MouseMove && me->buttons() != Qt::NoButton);
-        }
+        // Qt would select while the button is held and on release; the model has done so.
+        if (type == QEvent::MouseButtonRelease)
+            return true;
+        if (type == QEvent::MouseMove)
+            return me->buttons() != Qt::NoButton;
         const QPoint pos = me->position().toPoint();
         QTreeWidgetItem* item = View()->itemAt(pos);
         TTreeNode* node = NodeOf(item);
@@ -366,6 +384,7 @@ private:
     std::unordered_map<const TTreeNode*, QTreeWidgetItem*> FItems;
     std::unordered_map<const QTreeWidgetItem*, TTreeNode*> FNodes;
     TTreeNode* FShownSelected = nullptr;
+    const TTreeNode* FAskingImageOf = nullptr;
 };
 }  // namespace
 

@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,7 @@ protected:
     TSmartTreeView* Tree = nullptr;
     TSmartListView* List = nullptr;
     std::vector<std::string> Reports;
+    std::map<std::string, int> Requests;  // sub-folder requests per parent text
     int LiveData = 0;
 
     void SetUp() override
@@ -65,13 +68,18 @@ protected:
         List->SetAlign(alClient);
         List->SetViewStyle(vsReport);
 
+        // Four roots; only "Processes" has children.
         Tree->OnGetSubFolders = [this](TObject*, TTreeNode* Node, TFolderList* Folders) {
-            const std::vector<std::string> roots = {"Processes", "Drivers", "Used DLLs", "Kernel"};
-            if (Node)
-                return;
-            for (const std::string& name : roots) {
+            const std::string parent = Node ? Node->Text() : std::string();
+            ++Requests[parent];
+            std::vector<std::string> names;
+            if (parent.empty())
+                names = {"Processes", "Drivers", "Used DLLs", "Kernel"};
+            else if (parent == "Processes")
+                names = {"init", "sshd"};
+            for (const std::string& name : names) {
                 ++LiveData;
-                Folders->AddItem(name, new TNodeData{name}, false);
+                Folders->AddItem(name, new TNodeData{name}, name == "Processes");
             }
         };
         Tree->OnDeletion = [this](TObject*, TTreeNode* Node) {
@@ -117,7 +125,8 @@ protected:
     }
 
     QTreeWidget* TreeWidget() const { return qobject_cast<QTreeWidget*>(Backend.WidgetOf(Tree)); }
-    QTreeWidget* ListWidget() const { return qobject_cast<QTreeWidget*>(Backend.WidgetOf(List)); }
+    // The list is drawn as a view over a model of its items.
+    QTreeView* ListWidget() const { return qobject_cast<QTreeView*>(Backend.WidgetOf(List)); }
 
     void ClickRoot(int index)
     {
@@ -129,9 +138,9 @@ protected:
     std::vector<std::string> ListColumn(int column) const
     {
         std::vector<std::string> texts;
-        QTreeWidget* w = ListWidget();
-        for (int i = 0; i < w->topLevelItemCount(); ++i)
-            texts.push_back(w->topLevelItem(i)->text(column).toStdString());
+        const QAbstractItemModel* model = ListWidget()->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            texts.push_back(model->index(i, column).data().toString().toStdString());
         return texts;
     }
 
@@ -166,6 +175,26 @@ TEST_F(ExplorerInQt, ArrowKeysInQuickSuccessionGiveOneReportForTheLastNode)
     EXPECT_EQ(Reports, Strings{"Kernel"});
 }
 
+TEST_F(ExplorerInQt, ALevelIsReadWhenFirstExpandedAndOnlyThen)
+{
+    QTreeWidget* w = TreeWidget();
+    ASSERT_EQ(w->topLevelItem(0)->childCount(), 1);  // the placeholder shows the button
+    EXPECT_EQ(Requests.count("Processes"), 0u);
+    QTest::keyClick(w, Qt::Key_Right);  // expands the selected "Processes"
+    ASSERT_EQ(w->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(w->topLevelItem(0)->child(0)->text(0), "init");
+    EXPECT_TRUE(w->topLevelItem(0)->isExpanded());
+    QTest::keyClick(w, Qt::Key_Down);
+    ASSERT_TRUE(WaitFor([this] { return !Reports.empty(); }));
+    EXPECT_EQ(Reports, Strings{"init"});
+    QTest::keyClick(w, Qt::Key_Left);  // to the parent
+    QTest::keyClick(w, Qt::Key_Left);  // collapses it
+    EXPECT_FALSE(w->topLevelItem(0)->isExpanded());
+    QTest::keyClick(w, Qt::Key_Right);
+    EXPECT_TRUE(w->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(Requests["Processes"], 1);
+}
+
 TEST_F(ExplorerInQt, AKeyThenAClickGiveOneReport)
 {
     QTest::keyClick(TreeWidget(), Qt::Key_Down);
@@ -177,7 +206,7 @@ TEST_F(ExplorerInQt, AKeyThenAClickGiveOneReport)
 
 TEST_F(ExplorerInQt, AHeaderClickSortsByTheColumnsKind)
 {
-    QTreeWidget* w = ListWidget();
+    QTreeView* w = ListWidget();
     ASSERT_NE(w, nullptr);
     QHeaderView* header = w->header();
     auto clickHeader = [&](int section) {

@@ -1,0 +1,155 @@
+// The form classes, the property dialog, the start-up helpers and the environment rows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/linux/Capabilities.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+#include "program/app/AppMessages.h"
+#include "program/app/EnvironmentRows.h"
+#include "program/app/PropertyDlg.h"
+#include "program/app/Startup.h"
+
+using Strings = std::vector<std::string>;
+
+TEST(FormFont, TahomaWhenInstalledElseTheDesignFontElseThePlatformFont)
+{
+    THeadlessBackend backend;
+    struct Case {
+        Strings Installed;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {{"Arial", "MS Sans Serif", "Tahoma"}, "Tahoma"},
+        {{"MS Sans Serif"}, "MS Sans Serif"},
+        {{"DejaVu Sans"}, "Sans Serif"},
+    };
+    for (const Case& c : cases) {
+        Screen->Fonts().Clear();
+        for (const std::string& font : c.Installed)
+            Screen->Fonts().Add(font);
+        Screen->SetDefaultFontName("Sans Serif");
+        TfrmPropertyDlg dialog(nullptr);
+        dialog.EndLoading();
+        EXPECT_EQ(dialog.Font().Name(), c.Expected);
+        EXPECT_EQ(dialog.Font().Height(), -11);
+        EXPECT_EQ(dialog.Font().Charset(), RUSSIAN_CHARSET);
+        // Controls that take the form's font follow it.
+        EXPECT_EQ(dialog.edValue->Font().Name(), c.Expected);
+    }
+}
+
+TEST(PropertyDialog, DesignValues)
+{
+    THeadlessBackend backend;
+    TfrmPropertyDlg dialog(nullptr);
+    EXPECT_EQ(dialog.Caption(), "Property");
+    EXPECT_EQ(dialog.ClientWidth(), 460);
+    EXPECT_EQ(dialog.ClientHeight(), 102);
+    EXPECT_EQ(dialog.BorderStyle(), bsDialog);
+    EXPECT_FALSE(dialog.btnOK->Visible());
+    EXPECT_EQ(dialog.btnCancel->Caption(), "Close");
+    for (TEdit* edit : {dialog.edName, dialog.edValue}) {
+        EXPECT_TRUE(edit->ReadOnly());
+        EXPECT_FALSE(edit->AutoSelect());
+        EXPECT_EQ(edit->Color(), clBtnFace);
+        EXPECT_EQ(edit->Width(), 401);
+    }
+}
+
+TEST(PropertyDialog, EnterAndEscapeCloseItAndItsTextCanBeCopied)
+{
+    THeadlessBackend backend;
+    for (WORD key : {VK_RETURN, VK_ESCAPE}) {
+        TModalResult result = mrNone;
+        AnsiString selected;
+        backend.ModalActions.push_back([&](TCustomForm& form) {
+            auto& dialog = dynamic_cast<TfrmPropertyDlg&>(form);
+            dialog.edValue->SetSelStart(5);
+            dialog.edValue->SetSelLength(2);
+            selected = dialog.edValue->SelText();
+            dialog.PressKey(key);
+            result = dialog.ModalResult();
+        });
+        ShowPropertyDialog("Cmd line", "bash -l");
+        EXPECT_EQ(result, mrCancel) << key;
+        EXPECT_EQ(selected, "-l");
+    }
+    EXPECT_EQ(backend.ModalCaptions.size(), 2u);
+}
+
+TEST(Startup, AppMessageIsCaptionedVantorel)
+{
+    THeadlessBackend backend;
+    backend.MessageBoxAnswers.push_back(IDYES);
+    EXPECT_EQ(ShowAppMessage("", MB_YESNO), IDYES);
+    ASSERT_EQ(backend.MessageBoxes.size(), 1u);
+    EXPECT_EQ(backend.MessageBoxes[0].Caption, "Vantorel");
+    EXPECT_EQ(backend.MessageBoxes[0].Text, "");
+}
+
+TEST(Startup, ConfirmAsksOnlyWithoutThePrivilege)
+{
+    THeadlessBackend backend;
+    const bool privileged = EnableDebugPrivilege();
+    EXPECT_EQ(privileged, vlinux::CanReadEveryProcess());
+    EXPECT_EQ(ConfirmStartup(), privileged);  // no scripted answer: the default is No
+    if (privileged) {
+        EXPECT_TRUE(backend.MessageBoxes.empty());
+    } else {
+        ASSERT_EQ(backend.MessageBoxes.size(), 1u);
+        EXPECT_EQ(backend.MessageBoxes[0].Flags, 0x134u);
+        backend.MessageBoxAnswers.push_back(IDYES);
+        EXPECT_TRUE(ConfirmStartup());
+    }
+}
+
+TEST(Startup, EffectiveCapabilitiesFromTheStatusFile)
+{
+    struct Case {
+        const char* Status;
+        int Capability;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {"Name:\tx\nCapEff:\t0000000000080000\n", 19, true},
+        {"Name:\tx\nCapEff:\t000001ffffffffff\n", 19, true},
+        {"CapEff:\t0000000000000000\n", 19, false},
+        {"CapEff:\t0000000000080000\n", 18, false},
+        {"CapEff:\tzz\n", 19, false},
+        {"Name:\tx\n", 19, false},
+    };
+    const std::string path = "/tmp/vt_app_status_" + std::to_string(getpid());
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.Status;
+        EXPECT_EQ(vlinux::HasEffectiveCapability(c.Capability, path), c.Expected) << c.Status;
+    }
+    std::remove(path.c_str());
+    EXPECT_FALSE(vlinux::HasEffectiveCapability(19, "/nonexistent/status"));
+}
+
+TEST(EnvironmentRows, NamesValuesAndLineBreaks)
+{
+    struct Case {
+        const char* Environment;
+        Strings Rows;  // "name|value"
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"A=1\r\nB=2\r\n", {"A|1", "B|2"}},
+        {"A=1\nB=2\rC=3", {"A|1", "B|2", "C|3"}},
+        {"Path=x\r\nPATH=y\r\n", {"Path|x", "PATH|x"}},
+        {"=C:=C:\\\r\n", {"|=C:=C:\\"}},
+        {"NOEQUALS\r\n", {"|NOEQUALS"}},
+        {"A=b=c\r\nEMPTY=\r\n", {"A|b=c", "EMPTY|"}},
+    };
+    for (const Case& c : cases) {
+        Strings rows;
+        for (const auto& row : EnvironmentRows(c.Environment))
+            rows.push_back(row.first + "|" + row.second);
+        EXPECT_EQ(rows, c.Rows) << c.Environment;
+    }
+}
