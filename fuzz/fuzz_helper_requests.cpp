@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "driver/linux/DeviceServer.h"
 #include "driver/linux/HelperRequests.h"

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,11 @@
 namespace {
 
 constexpr int kSendTimeoutSeconds = 5;
+
+// After a reply the next request of a burst (a handle page names every descriptor in a row)
+// usually follows within microseconds. Looking for it without sleeping for this long saves the
+// wake-up of a sleeping thread on every request; past it the server sleeps until woken.
+constexpr auto kBurstWindow = std::chrono::microseconds(50);
 
 void AppendReply(std::string& output, int32_t status, const std::vector<uint8_t>& bytes) {
     KvoFrameReply reply;
@@ -157,13 +163,21 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
     int client = -1;
     std::string pending;
     bool stopping = false;
+    std::chrono::steady_clock::time_point burstEnds;  // looking without sleeping until then
+    bool inBurst = false;
     while (!stopping) {
         pollfd watched[3] = {{signals, POLLIN, 0}, {listener, POLLIN, 0}, {client, POLLIN, 0}};
         const nfds_t count = client >= 0 ? 3 : 2;
-        if (poll(watched, count, -1) < 0) {
+        const int ready = poll(watched, count, inBurst ? 0 : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (ready == 0) {
+            inBurst = inBurst && std::chrono::steady_clock::now() < burstEnds;
+            continue;
+        }
+        inBurst = false;
         if (watched[0].revents) {
             stopping = true;
             break;
@@ -179,6 +193,10 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
                 std::string replies;
                 keep = ProcessFrames(pending, requests, replies);
                 if (!replies.empty() && !SendAll(client, replies)) keep = false;
+                if (!replies.empty()) {
+                    inBurst = true;
+                    burstEnds = std::chrono::steady_clock::now() + kBurstWindow;
+                }
             }
             if (!keep) {
                 close(client);

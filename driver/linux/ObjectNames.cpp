@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,9 +13,9 @@ namespace {
 
 constexpr auto kTablesLifetime = std::chrono::seconds(1);
 
-bool ReadLinkAt(int dir, const std::string& name, std::string& target) {
+bool ReadLinkAt(int dir, const char* name, std::string& target) {
     char buffer[PATH_MAX + 1];
-    const ssize_t length = readlinkat(dir, name.c_str(), buffer, PATH_MAX);
+    const ssize_t length = readlinkat(dir, name, buffer, PATH_MAX);
     if (length < 0) return false;
     target.assign(buffer, static_cast<size_t>(length));
     return true;
@@ -47,11 +48,48 @@ bool SocketInode(const std::string& target, uint64_t& inode) {
 
 }  // namespace
 
+TObjectNamer::~TObjectNamer() { ForgetProcessDir(); }
+
+void TObjectNamer::ForgetProcessDir() {
+    if (keptDir_ >= 0) close(keptDir_);
+    keptDir_ = -1;
+    keptPid_ = 0;
+    keptNetKey_.clear();
+    keptNetKeyAt_ = std::chrono::steady_clock::time_point();
+}
+
+int TObjectNamer::OpenProcessDir(uint32_t pid) {
+    if (keptDir_ >= 0 && keptPid_ == pid) return keptDir_;
+    ForgetProcessDir();
+    const std::string dirPath = procRoot_ + "/" + std::to_string(pid);
+    keptDir_ = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (keptDir_ >= 0) keptPid_ = pid;
+    return keptDir_;
+}
+
+bool TObjectNamer::ReadDescriptor(uint32_t pid, uint32_t fd, int& dir, std::string& target) {
+    char link[32];
+    std::snprintf(link, sizeof link, "fd/%u", fd);
+    const bool wasKept = keptDir_ >= 0 && keptPid_ == pid;
+    dir = OpenProcessDir(pid);
+    if (dir >= 0 && ReadLinkAt(dir, link, target)) return true;
+    if (!wasKept) return false;
+    ForgetProcessDir();  // perhaps a new process with the same number
+    dir = OpenProcessDir(pid);
+    return dir >= 0 && ReadLinkAt(dir, link, target);
+}
+
 const TSocketNames& TObjectNamer::SocketNames(int processDir) {
-    // Sockets belong to the namespace of the process; its tables are keyed by that namespace.
-    std::string key;
-    const bool keyed = ReadLinkAt(processDir, "ns/net", key);
+    // Sockets belong to the namespace of the process; its tables are keyed by that namespace,
+    // which is read again whenever the tables are.
     const auto now = std::chrono::steady_clock::now();
+    if (now - keptNetKeyAt_ >= kTablesLifetime || keptNetKey_.empty()) {
+        keptNetKey_.clear();
+        keptNetKeyAt_ = now;
+        if (!ReadLinkAt(processDir, "ns/net", keptNetKey_)) keptNetKey_.clear();
+    }
+    const std::string& key = keptNetKey_;
+    const bool keyed = !key.empty();
     if (keyed) {
         const auto it = tables_.find(key);
         if (it != tables_.end() && now - it->second.ReadAt < kTablesLifetime) return it->second.Names;
@@ -77,13 +115,11 @@ const TSocketNames& TObjectNamer::SocketNames(int processDir) {
 
 TNameResult TObjectNamer::Name(uint32_t pid, uint32_t fd, std::string& name) {
     if (pid == 0 || fd > static_cast<uint32_t>(INT_MAX)) return TNameResult::Gone;
-    const std::string dirPath = procRoot_ + "/" + std::to_string(pid);
     // One directory fd for the descriptor and the socket tables: both come from one process.
-    const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return TNameResult::Gone;
+    int dir = -1;
     std::string target;
     TNameResult result = TNameResult::Gone;
-    if (ReadLinkAt(dir, "fd/" + std::to_string(fd), target)) {
+    if (ReadDescriptor(pid, fd, dir, target)) {
         uint64_t inode = 0;
         if (StartsWith(target, "anon_inode:")) {
             result = TNameResult::Unnamed;
@@ -97,7 +133,6 @@ TNameResult TObjectNamer::Name(uint32_t pid, uint32_t fd, std::string& name) {
             result = TNameResult::Named;
         }
     }
-    close(dir);
     return result;
 }
 

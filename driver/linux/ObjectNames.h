@@ -19,10 +19,21 @@ enum class TNameResult {
 class TObjectNamer {
 public:
     explicit TObjectNamer(std::string procRoot) : procRoot_(std::move(procRoot)) {}
+    ~TObjectNamer();
+    TObjectNamer(const TObjectNamer&) = delete;
+    TObjectNamer& operator=(const TObjectNamer&) = delete;
 
     TNameResult Name(uint32_t pid, uint32_t fd, std::string& name);
 
 private:
+    // The directory of the process last asked about stays open between requests: a handle page
+    // asks for every descriptor of one process in a row. An open directory of a process that
+    // has ended answers nothing, so a failed read through it is retried once through a fresh
+    // directory, which finds whoever has the number now.
+    int OpenProcessDir(uint32_t pid);
+    void ForgetProcessDir();
+    bool ReadDescriptor(uint32_t pid, uint32_t fd, int& dir, std::string& target);
+
     // The socket tables of one network namespace, read once and kept for a moment: a handle
     // page asks for every descriptor of a process in a row.
     struct Tables {
@@ -33,6 +44,10 @@ private:
 
     std::string procRoot_;
     std::unordered_map<std::string, Tables> tables_;
+    uint32_t keptPid_ = 0;
+    int keptDir_ = -1;
+    std::string keptNetKey_;  // the kept process's network namespace, read with its tables
+    std::chrono::steady_clock::time_point keptNetKeyAt_;
 };
 
 // UTF-16 code units of a name (UTF-8 bytes; a byte that is not UTF-8 becomes U+FFFD), at most

@@ -2,11 +2,14 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -20,12 +23,29 @@ namespace {
 
 constexpr int kReplyTimeoutMs = 30000;
 
+// Most replies arrive within a few microseconds. Looking for one this long without sleeping
+// spares the wake-up of a sleeping thread on every request; after that the read blocks.
+constexpr auto kReplyWindow = std::chrono::microseconds(50);
+
 std::string& RunRootStorage() {
     static std::string root = "/run/vantorel";
     return root;
 }
 
 thread_local NTSTATUS lastDeviceStatus = STATUS_SUCCESS;
+
+// Moves the message's parts past the first done bytes.
+void AdvanceParts(msghdr& message, size_t done) {
+    while (message.msg_iovlen && done >= message.msg_iov->iov_len) {
+        done -= message.msg_iov->iov_len;
+        ++message.msg_iov;
+        --message.msg_iovlen;
+    }
+    if (message.msg_iovlen && done) {
+        message.msg_iov->iov_base = static_cast<char*>(message.msg_iov->iov_base) + done;
+        message.msg_iov->iov_len -= done;
+    }
+}
 
 // Reads exactly size bytes, waiting at most timeoutMs for each part; false on end, error or
 // timeout (errno says which).
@@ -46,14 +66,55 @@ bool ReceiveAll(int fd, void* buffer, size_t size, int timeoutMs) {
     return true;
 }
 
-bool SendAll(int fd, const void* bytes, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t sent =
-            send(fd, static_cast<const char*>(bytes) + done, size - done, MSG_NOSIGNAL);
+// Sends the parts as one message (one syscall in the usual case); false on error.
+bool SendParts(int fd, iovec* parts, int count) {
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = static_cast<size_t>(count);
+    while (message.msg_iovlen) {
+        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR) continue;
         if (sent <= 0) return false;
-        done += static_cast<size_t>(sent);
+        AdvanceParts(message, static_cast<size_t>(sent));
+    }
+    return true;
+}
+
+// Receives a reply header and at most room bytes of output with as few reads as the stream
+// allows (one, when the whole reply has arrived): the socket's receive timeout bounds each
+// wait. False on end, error, timeout (errno ETIMEDOUT) or a reply that breaks the framing.
+bool ReceiveReply(int fd, KvoFrameReply& reply, void* output, size_t room) {
+    iovec parts[2] = {{&reply, sizeof reply}, {output, room}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = room ? 2 : 1;
+    size_t done = 0;
+    size_t wanted = sizeof reply;  // the header first; then its byte count tells the rest
+    const auto windowEnds = std::chrono::steady_clock::now() + kReplyWindow;
+    bool looking = true;
+    while (done < wanted) {
+        const ssize_t got = recvmsg(fd, &message, looking ? MSG_DONTWAIT : 0);
+        if (looking && got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            looking = std::chrono::steady_clock::now() < windowEnds;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) errno = ETIMEDOUT;
+        if (got == 0) errno = EPIPE;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+        if (done >= sizeof reply) {
+            if (reply.Magic != KVO_FRAME_REPLY_MAGIC || reply.Information > room) {
+                errno = EPROTO;
+                return false;
+            }
+            wanted = sizeof reply + reply.Information;
+            if (done > wanted) {  // more than this reply: the stream cannot be trusted
+                errno = EPROTO;
+                return false;
+            }
+        }
+        AdvanceParts(message, static_cast<size_t>(got));
     }
     return true;
 }
@@ -93,13 +154,12 @@ BOOL DeviceObject::Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID out
     request.InputLength = std::min<DWORD>(inputSize, KVO_FRAME_MAX_INPUT);
     request.OutputLength = std::min<DWORD>(outputSize, KVO_FRAME_MAX_OUTPUT);
 
+    // One message out, one read of the reply (header and bytes) in.
+    iovec parts[2] = {{&request, sizeof request}, {input, request.InputLength}};
     KvoFrameReply reply{};
     errno = 0;
-    if (!SendAll(fd_, &request, sizeof request) ||
-        (request.InputLength && !SendAll(fd_, input, request.InputLength)) ||
-        !ReceiveAll(fd_, &reply, sizeof reply, kReplyTimeoutMs) ||
-        reply.Magic != KVO_FRAME_REPLY_MAGIC || reply.Information > request.OutputLength ||
-        (reply.Information && !ReceiveAll(fd_, output, reply.Information, kReplyTimeoutMs))) {
+    if (!SendParts(fd_, parts, request.InputLength ? 2 : 1) ||
+        !ReceiveReply(fd_, reply, output, request.OutputLength)) {
         const int error = errno ? errno : EPROTO;
         broken_ = true;
         SetLastError(static_cast<DWORD>(error == ETIMEDOUT ? ETIMEDOUT : EPIPE));
@@ -191,6 +251,14 @@ HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
     if (!KVO_SUCCEEDED(greeting.Status)) {
         close(fd);
         SetLastError(DeviceStatusToError(greeting.Status));
+        return INVALID_HANDLE_VALUE;
+    }
+    // Replies are waited for by the socket itself, so a request costs no extra wait call.
+    const timeval timeout{kReplyTimeoutMs / 1000, 0};
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
+        const int error = errno;
+        close(fd);
+        SetLastError(static_cast<DWORD>(error));
         return INVALID_HANDLE_VALUE;
     }
     return RegisterHandle(std::make_unique<DeviceObject>(fd, desiredAccess));

@@ -22,7 +22,7 @@ bool ProcessIdentity::SameImage(const ProcessIdentity& other) const {
 }
 
 bool ParseProcessIdentity(std::string_view text, ProcessIdentity& identity) {
-    // Opened at every open of a process, so one pass that keeps only numbers. The command may
+    // Parsed at every open of a process, so one pass that keeps only numbers. The command may
     // hold ")" itself, so the fields start after the LAST one.
     const size_t open = text.find('(');
     const size_t close = text.rfind(')');
@@ -31,17 +31,22 @@ bool ParseProcessIdentity(std::string_view text, ProcessIdentity& identity) {
         !ParseDecimal(Trim(text.substr(0, open)), pid))
         return false;
 
-    // A field that is no unsigned number (the signed ones) counts as 0.
+    // Only the fields kept are parsed; one that is no unsigned number counts as 0, but the
+    // start time must be one.
     uint64_t values[kLastField + 1] = {};
     int last = 2;
     TokenScanner fields(text.substr(close + 1));
     std::string_view field;
     for (int number = 3; number <= kLastField && fields.Next(field); ++number) {
+        last = number;
+        if (number != kStartTime &&
+            std::find(std::begin(kSignatureFields), std::end(kSignatureFields), number) ==
+                std::end(kSignatureFields))
+            continue;
         if (!ParseDecimal(field, values[number])) {
             if (number == kStartTime) return false;
             values[number] = 0;
         }
-        last = number;
     }
     if (last < kStartTime) return false;
 

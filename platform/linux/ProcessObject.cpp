@@ -17,7 +17,6 @@ namespace vlinux {
 struct ProcessPin {
     DWORD Pid = 0;
     uint64_t StartTime = 0;
-    int PidFd = -1;
     int DirFd = -1;
     int StatFd = -1;
 
@@ -25,7 +24,7 @@ struct ProcessPin {
     ProcessPin(const ProcessPin&) = delete;
     ProcessPin& operator=(const ProcessPin&) = delete;
     ~ProcessPin() {
-        for (int fd : {StatFd, DirFd, PidFd})
+        for (int fd : {StatFd, DirFd})
             if (fd >= 0) close(fd);
     }
 };
@@ -33,10 +32,6 @@ struct ProcessPin {
 namespace {
 
 int PidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
-int PidfdSignal(int pidFd, int signal) {
-    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0));
-}
 
 DWORD GoneOr(int error) {
     return (error == ENOENT || error == ESRCH) ? ERROR_NO_SUCH_PROCESS : static_cast<DWORD>(error);
@@ -59,7 +54,7 @@ bool ReadIdentity(int statFd, ProcessIdentity& identity) {
 }
 
 // The last few processes pinned afresh stay pinned, so that the next opens of the same process
-// cost one read of its stat instead of a new pidfd, directory and stat file each: a list build
+// cost one read of its stat instead of opening its directory and stat file each: a list build
 // opens one process once per name and per module, in a row. A pin is only reused while its
 // stat still reads; once its process has gone, the pid is opened afresh, whoever has it now.
 class RecentPins {
@@ -107,28 +102,16 @@ RecentPins& Pins() {
 }
 
 // Pins pid under the proc root and reads its stat; null with the last error when it cannot.
-std::shared_ptr<const ProcessPin> PinAfresh(const std::string& procRoot, DWORD pid, bool live,
+// The directory is that of the process that has the pid when it is opened: "the process with
+// this pid" is what an open asks for.
+std::shared_ptr<const ProcessPin> PinAfresh(const std::string& procRoot, DWORD pid,
                                             ProcessIdentity& identity) {
     auto pin = std::make_shared<ProcessPin>();
     pin->Pid = pid;
-    if (live) {
-        pin->PidFd = PidfdOpen(static_cast<pid_t>(pid));
-        if (pin->PidFd < 0 && errno != ENOSYS) {
-            SetLastError(errno == EINVAL || errno == ESRCH ? ERROR_NO_SUCH_PROCESS
-                                                           : static_cast<DWORD>(errno));
-            return nullptr;
-        }
-    }
     const std::string dir = procRoot + "/" + std::to_string(pid);
     pin->DirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (pin->DirFd < 0) {
         SetLastError(GoneOr(errno));
-        return nullptr;
-    }
-    // The dir was opened after the pidfd: while the pidfd's process still exists its pid cannot
-    // have been given to another, so the dir is that process's.
-    if (pin->PidFd >= 0 && PidfdSignal(pin->PidFd, 0) < 0 && errno == ESRCH) {
-        SetLastError(ERROR_NO_SUCH_PROCESS);
         return nullptr;
     }
     pin->StatFd = openat(pin->DirFd, "stat", O_RDONLY | O_CLOEXEC);
@@ -144,11 +127,30 @@ std::shared_ptr<const ProcessPin> PinAfresh(const std::string& procRoot, DWORD p
 
 ProcessObject::~ProcessObject() {
     if (memFd_ >= 0) close(memFd_);
+    if (pidFd_ >= 0) close(pidFd_);
 }
 
 int ProcessObject::DirFd() const { return pin_->DirFd; }
 
-int ProcessObject::PidFd() const { return pin_->PidFd; }
+int ProcessObject::PidFd() const {
+    if (pidFd_ >= 0) return pidFd_;
+    if (root_ != "/proc") {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int fd = PidfdOpen(static_cast<pid_t>(pid_));
+    if (fd < 0) return -1;
+    // The pidfd names whoever had the pid when it was opened. The pinned process still runs
+    // after that, so it had the pid all along: the pidfd is its own.
+    ProcessIdentity now;
+    if (!ReadIdentity(pin_->StatFd, now) || now.StartTime != identity_.StartTime) {
+        close(fd);
+        errno = ESRCH;
+        return -1;
+    }
+    pidFd_ = fd;
+    return pidFd_;
+}
 
 std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, DWORD pid,
                                                    DWORD access) {
@@ -170,9 +172,9 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
         pin = nullptr;
     }
     if (!pin) {
-        pin = PinAfresh(procRoot, pid, live, process->identity_);
+        pin = PinAfresh(procRoot, pid, process->identity_);
         if (!pin) return nullptr;
-        if (pin->PidFd >= 0) Pins().Remember(pin);
+        if (live) Pins().Remember(pin);
     }
     process->pin_ = pin;
 
@@ -197,9 +199,9 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
         }
     }
     if (access & PROCESS_TERMINATE) {
-        const int result = pin->PidFd >= 0 ? PidfdSignal(pin->PidFd, 0)
-                           : live          ? kill(static_cast<pid_t>(pid), 0)
-                                           : 0;
+        // Whether we may signal it. The process has just been read, so the pid is still its
+        // own; the kill itself goes through a pidfd.
+        const int result = live ? kill(static_cast<pid_t>(pid), 0) : 0;
         if (result < 0) {
             SetLastError(errno == EPERM ? ERROR_ACCESS_DENIED : GoneOr(errno));
             return nullptr;

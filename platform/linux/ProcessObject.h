@@ -1,6 +1,6 @@
-// The object behind a process handle: the process pinned by a pidfd and by an fd of its /proc
-// directory, so that every read and the kill reach the process that was opened, never one that
-// got its pid later.
+// The object behind a process handle: the process pinned by fds of its /proc directory and of
+// the stat file in it, and for the kill by a pidfd, so that every read and the kill reach the
+// process that was opened, never one that got its pid later.
 #pragma once
 
 #include <sys/types.h>
@@ -15,8 +15,8 @@
 
 namespace vlinux {
 
-// The fds that pin one process (its pidfd, its /proc directory and the stat file in it). One
-// pin serves every handle opened on the process in a row; the last owner closes the fds.
+// The fds that pin one process (its /proc directory and the stat file in it). One pin serves
+// every handle opened on the process in a row; the last owner closes the fds.
 struct ProcessPin;
 
 class ProcessObject : public HandleObject {
@@ -31,6 +31,8 @@ public:
     DWORD Pid() const { return pid_; }
     DWORD Access() const { return access_; }
     int DirFd() const;
+    // A pidfd of the process, opened on first use (only a kill needs one); -1 with errno when
+    // the process has gone, or under a fixture root.
     int PidFd() const;
     uint64_t StartTime() const { return identity_.StartTime; }
     // What the process's stat showed when it was opened.
@@ -51,6 +53,7 @@ private:
     DWORD access_ = 0;
     std::shared_ptr<const ProcessPin> pin_;
     ProcessIdentity identity_;
+    mutable int pidFd_ = -1;
     // Per handle, never shared: the mem file reads the address space that was there when it
     // was opened, which an exec replaces.
     int memFd_ = -1;

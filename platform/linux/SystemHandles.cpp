@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -46,12 +47,24 @@ BYTE AnonymousKind(const std::string& kind) {
     return LINUX_OBJECT_TYPE_ANON_OTHER;
 }
 
-bool ReadLinkAt(int dir, const std::string& name, std::string& target) {
-    char buffer[PATH_MAX + 1];
-    const ssize_t length = readlinkat(dir, name.c_str(), buffer, PATH_MAX);
-    if (length < 0) return false;
-    target.assign(buffer, static_cast<size_t>(length));
-    return true;
+// The kinds whose link text says what they are; every other target is a path whose mode tells.
+bool TypedByTarget(const std::string& target) {
+    return StartsWith(target, "anon_inode:") || StartsWith(target, "socket:[") ||
+           StartsWith(target, "pipe:[");
+}
+
+// The open flags of one descriptor from its fdinfo file: one open, one read into a stack buffer
+// ("flags:" is the second line, well inside it), one close.
+bool ReadDescriptorFlags(int fdInfoDir, const char* name, unsigned& flags) {
+    const int file = openat(fdInfoDir, name, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    char buffer[4096];
+    ssize_t got;
+    do {
+        got = read(file, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    close(file);
+    return got > 0 && ParseFdInfoFlags(std::string(buffer, static_cast<size_t>(got)), flags);
 }
 
 }  // namespace
@@ -105,34 +118,38 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::
                                                                      ULONG pid) {
     std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
     const std::string dirPath = procRoot + "/" + std::to_string(pid);
-    // One directory fd: every descriptor read comes from the same process.
+    // One process directory: the descriptors and their fdinfo files come from the same process.
     const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return entries;
     const int fdDir = openat(dir, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fdInfoDir = openat(dir, "fdinfo", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(dir);
+    // The listing owns fdDir; the links are read relative to it (that uses no file offset).
     DIR* listing = fdDir >= 0 ? fdopendir(fdDir) : nullptr;
     if (!listing) {
         if (fdDir >= 0) close(fdDir);
-        close(dir);
+        if (fdInfoDir >= 0) close(fdInfoDir);
         return entries;
     }
+    std::string target;
     while (const dirent* item = readdir(listing)) {
         unsigned long descriptor = 0;
         if (!ParseNumber(item->d_name, descriptor) || descriptor > 0xFFFFFFFFu) continue;
-        const std::string link = std::string("fd/") + item->d_name;
-        std::string target;
-        if (!ReadLinkAt(dir, link, target)) continue;  // closed meanwhile
+        char link[PATH_MAX + 1];
+        const ssize_t length = readlinkat(fdDir, item->d_name, link, PATH_MAX);
+        if (length < 0) continue;  // closed meanwhile
+        target.assign(link, static_cast<size_t>(length));
         struct stat info;
-        const bool haveMode = fstatat(dir, link.c_str(), &info, 0) == 0;
+        const bool haveMode =
+            !TypedByTarget(target) && fstatat(fdDir, item->d_name, &info, 0) == 0;
 
         SYSTEM_HANDLE_TABLE_ENTRY_INFO entry{};
         entry.ProcessId = pid;
         entry.ObjectTypeNumber = LinuxObjectTypeOf(target, haveMode, haveMode ? info.st_mode : 0);
         entry.Handle = static_cast<ULONG>(descriptor);
         entry.Object = LinuxObjectReference(pid, static_cast<ULONG>(descriptor));
-        std::string fdInfo;
         unsigned flags = 0;
-        const std::string infoName = std::string("fdinfo/") + item->d_name;
-        if (ReadFileAt(dir, infoName.c_str(), fdInfo, 4096) && ParseFdInfoFlags(fdInfo, flags)) {
+        if (fdInfoDir >= 0 && ReadDescriptorFlags(fdInfoDir, item->d_name, flags)) {
             if (!(flags & O_CLOEXEC)) entry.Flags |= HANDLE_FLAG_INHERITABLE_ENTRY;
             const unsigned mode = flags & O_ACCMODE;
             if (mode == O_RDONLY || mode == O_RDWR) entry.GrantedAccess |= FILE_READ_DATA;
@@ -141,7 +158,7 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::
         entries.push_back(entry);
     }
     closedir(listing);
-    close(dir);
+    if (fdInfoDir >= 0) close(fdInfoDir);
     std::sort(entries.begin(), entries.end(),
               [](const SYSTEM_HANDLE_TABLE_ENTRY_INFO& a, const SYSTEM_HANDLE_TABLE_ENTRY_INFO& b) {
                   return a.Handle < b.Handle;

@@ -403,19 +403,25 @@ TListItem* TCustomListView::GetItemAt(int x, int y) const
 
 bool TCustomListView::CustomSort(TLVCompare compare, LPARAM data)
 {
-    StableMergeSort(FItems->FItems, [&](TListItem* a, TListItem* b) {
-        if (compare)
-            return compare(a, b, data);
-        if (OnCompare) {
+    std::vector<TListItem*>& items = FItems->FItems;
+    if (compare) {
+        StableMergeSort(items, [&](TListItem* a, TListItem* b) { return compare(a, b, data); });
+    } else if (OnCompare) {
+        StableMergeSort(items, [&](TListItem* a, TListItem* b) {
             int result = 0;
             OnCompare(this, a, b, static_cast<int>(data), result);
             return result;
-        }
-        int r = AnsiLowerCase(a->Caption()).compare(AnsiLowerCase(b->Caption()));
-        return r != 0 ? r : a->Caption().compare(b->Caption());
-    });
+        });
+    } else {
+        StableMergeSort(items, [](TListItem* a, TListItem* b) {
+            int r = AnsiLowerCase(a->Caption()).compare(AnsiLowerCase(b->Caption()));
+            return r != 0 ? r : a->Caption().compare(b->Caption());
+        });
+    }
     FItems->Renumber(0);
-    NotifyChanged(TUIChange::Items, nullptr);
+    // The items themselves as the detail: the same items, only in a new order (inside an
+    // update bracket this becomes the plain report that everything changed).
+    NotifyChanged(TUIChange::Items, FItems);
     return true;
 }
 

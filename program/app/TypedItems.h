@@ -40,7 +40,7 @@ struct TIndexedTVItemWithParent : TIndexedTypedItem {
     }
 };
 
-// The record type that goes with each kind.
+// Whether items of the kind carry a position (TIndexedTypedItem or, for modules, more).
 inline bool IsIndexedKind(TNodeKind kind)
 {
     return kind == nkProcess || kind == nkDriver || kind == nkModule || kind == nkDLL;

@@ -32,31 +32,33 @@ AnsiString FormatAddress(DWORD_PTR Value)
 }
 
 namespace {
-// atol's reading on a 32-bit long, skipping the characters the predicate names wherever they
-// stand (ParseGroupedNumber drops its blanks this way without copying the text).
-template <class TSkip>
-LONG ReadDecimal(const char* Text, TSkip skip)
+// atol's reading on a 32-bit long. With SkipBlanks, every blank is dropped first, wherever it
+// stands, without copying the text: blanks join the leading white space, may follow the sign
+// and may stand between digits.
+template <bool SkipBlanks>
+LONG ReadDecimal(const char* Text)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(Text);
-    auto next = [&] {
-        while (skip(*p))
-            ++p;
-    };
-    next();
-    while (IsCSpace(*p)) {
+    while (IsCSpace(*p))
         ++p;
-        next();
-    }
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
         ++p;
-        next();
+        while (SkipBlanks && *p == ' ')
+            ++p;
     }
-    // Unsigned arithmetic wraps, which is exactly the keeping of the low 32 bits.
+    // Without a branch per byte on digit or blank: a sort reads these texts for every
+    // comparison, and the digit groups of its texts differ in length, which no branch
+    // predicts. Unsigned arithmetic wraps, which is exactly the keeping of the low 32 bits.
     uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; next())
-        value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+    for (;; ++p) {
+        const uint32_t digit = static_cast<uint32_t>(*p) - '0';
+        const uint32_t isDigit = digit < 10u;
+        if (!isDigit && !(SkipBlanks && *p == ' '))
+            break;
+        value = value * (1u + 9u * isDigit) + (digit & (0u - isDigit));
+    }
     if (negative)
         value = 0u - value;
     return static_cast<LONG>(value);
@@ -65,10 +67,15 @@ LONG ReadDecimal(const char* Text, TSkip skip)
 
 LONG ReadDecimal32(const char* Text)
 {
-    return ReadDecimal(Text, [](unsigned char) { return false; });
+    return ReadDecimal<false>(Text);
+}
+
+LONG ParseGroupedNumber(const char* Text)
+{
+    return ReadDecimal<true>(Text);
 }
 
 LONG ParseGroupedNumber(const AnsiString& Text)
 {
-    return ReadDecimal(Text.c_str(), [](unsigned char c) { return c == ' '; });
+    return ReadDecimal<true>(Text.c_str());
 }

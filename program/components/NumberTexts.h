@@ -14,6 +14,7 @@ AnsiString FormatAddress(DWORD_PTR Value);
 // Drops every blank, then reads a decimal number as the C library's atol does, keeping the low
 // 32 bits: the text of FormatGroupedNumber(4294967295) gives -1.
 LONG ParseGroupedNumber(const AnsiString& Text);
+LONG ParseGroupedNumber(const char* Text);
 // The C library's atol on a 32-bit long: leading white space, an optional sign, decimal digits
 // up to the first other character; no digits give 0; only the low 32 bits are kept.
 LONG ReadDecimal32(const char* Text);

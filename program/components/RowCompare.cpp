@@ -1,5 +1,7 @@
 #include "program/components/RowCompare.h"
 
+#include <array>
+#include <cstring>
 
 #include "program/components/NumberTexts.h"
 
@@ -15,15 +17,24 @@ int CompareValues(T a, T b)
     return Sign(a > b, a < b);
 }
 
-int HexDigit(unsigned char c)
+// The value of each byte as a hexadecimal digit, 16 for every other byte: one load per digit
+// instead of three range tests.
+constexpr std::array<uint8_t, 256> kHexDigits = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = 16;
+    for (int d = 0; d < 10; ++d)
+        t['0' + d] = static_cast<uint8_t>(d);
+    for (int d = 0; d < 6; ++d) {
+        t['a' + d] = static_cast<uint8_t>(10 + d);
+        t['A' + d] = static_cast<uint8_t>(10 + d);
+    }
+    return t;
+}();
+
+bool IsHexDigit(unsigned char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexDigits[c] < 16;
 }
 
 // One hexadecimal number as the C library's %x conversion reads it: leading white space, an
@@ -39,13 +50,13 @@ bool ScanHex(const unsigned char*& p, uint64_t& value)
         negative = *s == '-';
         ++s;
     }
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && HexDigit(s[2]) >= 0)
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && IsHexDigit(s[2]))
         s += 2;
-    if (HexDigit(*s) < 0)
+    if (!IsHexDigit(*s))
         return false;
     value = 0;
-    for (int d; (d = HexDigit(*s)) >= 0; ++s)
-        value = (value << 4) | static_cast<uint64_t>(d);
+    for (unsigned d; (d = kHexDigits[*s]) < 16; ++s)
+        value = (value << 4) | d;
     if (negative)
         value = 0 - value;
     p = s;
@@ -103,19 +114,45 @@ int UpperC(unsigned char c)
     return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
 }
 
+// Eight bytes of a text, in memory order.
+uint64_t Word(const unsigned char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+bool HasZeroByte(uint64_t w)
+{
+    return ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) != 0;
+}
+
 // Byte by byte, each byte upper-cased as in the C locale; the difference of the first pair of
-// differing bytes, taken as unsigned. Equal bytes are skipped without case mapping, since
-// sorted texts often share long prefixes (paths).
+// differing bytes, taken as unsigned. Equal bytes need no case mapping, and sorted texts often
+// share long prefixes (paths), so equal stretches are skipped eight bytes at a time, within
+// both texts and never past a terminator that both share.
 int CompareCaseless(const AnsiString& a, const AnsiString& b)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a.c_str());
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b.c_str());
-    for (;; ++p, ++q) {
-        while (*p == *q && *p != 0)
-            ++p, ++q;
-        const int ca = UpperC(*p);
-        const int cb = UpperC(*q);
-        if (ca != cb || ca == 0)
+    // Up to here both texts have bytes; the shorter one's terminator lies at the end.
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    size_t i = 0;
+    for (;; ++i) {
+        while (i + 8 <= n) {
+            const uint64_t w = Word(p + i);
+            if (w != Word(q + i) || HasZeroByte(w))
+                break;
+            i += 8;
+        }
+        if (p[i] == q[i]) {
+            if (p[i] == 0)
+                return 0;
+            continue;
+        }
+        const int ca = UpperC(p[i]);
+        const int cb = UpperC(q[i]);
+        if (ca != cb)
             return ca - cb;
     }
 }

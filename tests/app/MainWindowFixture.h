@@ -13,11 +13,24 @@
 #include "program/app/MainWindow.h"
 #include "tests/support/RecordedPSAPI.h"
 
+// A recorded provider that can be told to fail while it lists modules, as an unexpected error
+// in a page's ensure operation would.
+class TFailingPSAPI : public TRecordedPSAPI {
+public:
+    bool FailModules = false;
+    bool EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count) override
+    {
+        if (FailModules)
+            throw Exception("modules cannot be listed");
+        return TRecordedPSAPI::EnumModules(pid, modules, capacity, count);
+    }
+};
+
 class MainWindowFixture : public ::testing::Test {
 protected:
     THeadlessBackend Backend;
-    TRecordedPSAPI* Provider = nullptr;  // owned by the window once it exists
-    std::unique_ptr<TRecordedPSAPI> PendingProvider = std::make_unique<TRecordedPSAPI>();
+    TFailingPSAPI* Provider = nullptr;  // owned by the window once it exists
+    std::unique_ptr<TFailingPSAPI> PendingProvider = std::make_unique<TFailingPSAPI>();
     std::unique_ptr<TfrmMainWindow> Window;
     bool DriverOpens = false;
     int DriverRemovals = 0;
@@ -25,8 +38,13 @@ protected:
     static constexpr DWORD_PTR BashBase = 0x55550000;
     static constexpr DWORD_PTR LibcBase = 0x7f0000100000;
 
-    void SetUp() override
+    void SetUp() override { RecordMachine(); }
+
+    // A fresh recorded machine for the next window.
+    void RecordMachine()
     {
+        if (!PendingProvider)
+            PendingProvider = std::make_unique<TFailingPSAPI>();
         Provider = PendingProvider.get();
         TRecordedPSAPI& p = *Provider;
         AddProcess(1, "/vt/a/init", 0, 100, "");

@@ -3,6 +3,7 @@
 
 #include "program/app/PropertyDlg.h"
 #include "program/sysinfo/FileHelpers.h"
+#include "program/components/WaitCursor.h"
 #include "program/sysinfo/ThrowLastError.h"
 
 using Strings = std::vector<std::string>;
@@ -72,11 +73,7 @@ TEST_F(MainWindowFixture, RootLevelAndProcessTabsFollowTheDriverState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.DriverOpens ? "with the driver" : "without the driver");
-        if (!PendingProvider) {
-            TearDown();
-            PendingProvider = std::make_unique<TRecordedPSAPI>();
-            SetUp();
-        }
+        RecordMachine();
         DriverOpens = c.DriverOpens;
         OpenWindow();
         EXPECT_EQ(Window->DriverAvailable(), c.DriverOpens);
@@ -106,6 +103,72 @@ TEST_F(MainWindowFixture, KernelBranchHasTheTwoTablesAndTheBlankPage)
     EXPECT_EQ(Window->TreeView->NodeSelectedIndex(kernel), 0);
     EXPECT_EQ(Window->TreeView->NodeSelectedIndex(Root("Processes")), 1);
     EXPECT_EQ(Window->TreeView->NodeImageIndex(Root("Processes")), 0);
+}
+
+TEST_F(MainWindowFixture, MenusAndToolbarAsDesigned)
+{
+    OpenWindow();
+    struct MenuCase {
+        TMenuItem* Item;
+        const char* Caption;
+        TShortCut Key;
+        bool Enabled;
+        bool Visible;
+    };
+    TfrmMainWindow& w = *Window;
+    const MenuCase menus[] = {
+        {w.mnuComputer, "&Computer", 0, true, true},
+        {w.mnuComputerConnect, "Co&nnect...", VK_F3, false, true},
+        {w.N2, "-", 0, true, true},
+        {w.mnuComputerExit, "E&xit", 0, true, true},
+        {w.mnuObject, "&Object", 0, true, true},
+        {w.mnuObjectKillProcess, "&Kill process", 0, false, true},
+        {w.mnuView, "&View", 0, true, true},
+        {w.mnuViewRefresh, "&Refresh", VK_F5, true, true},
+        {w.mnuTools, "&Tools", 0, true, false},
+        {w.mnuSysModalMes, "&System modal message boxes", 0, false, true},
+        {w.mnuHelp, "&Help", 0, true, true},
+        {w.mnuHelpAbout, "&About", VK_F1, true, true},
+        {w.mnuProcessKillPopup, "&Kill", 0, true, true},
+    };
+    for (const MenuCase& m : menus) {
+        SCOPED_TRACE(m.Caption);
+        EXPECT_EQ(m.Item->Caption(), m.Caption);
+        EXPECT_EQ(m.Item->ShortCut(), m.Key);
+        EXPECT_EQ(m.Item->Enabled(), m.Enabled);
+        EXPECT_EQ(m.Item->Visible(), m.Visible);
+    }
+    EXPECT_EQ(w.ModulePopupMenu->Items()->Count(), 0);
+    EXPECT_EQ(w.__dummyPopup->Items()->Count(), 0);
+
+    struct ButtonCase {
+        TControl* Control;
+        int Left;
+        const char* Hint;
+        bool Visible;
+    };
+    const ButtonCase buttons[] = {
+        {w.btnConnect, 0, "connect|Connect to remote host", false},
+        {w.ToolbarSep972, 23, "", false},
+        {w.btnKillProcess, 29, "Kill process", true},
+        {w.btnRefresh, 52, "Refresh", true},
+        {w.ToolbarSep971, 75, "", true},
+        {w.btnAbout, 81, "About", true},
+    };
+    for (const ButtonCase& b : buttons) {
+        SCOPED_TRACE(b.Control->Name());
+        EXPECT_EQ(b.Control->Parent(), w.Toolbar971);
+        EXPECT_EQ(b.Control->Left(), b.Left);
+        EXPECT_EQ(b.Control->Hint(), b.Hint);
+        EXPECT_EQ(b.Control->Visible(), b.Visible);
+    }
+    EXPECT_FALSE(w.btnConnect->Enabled());
+    EXPECT_EQ(w.btnAbout->Width(), 23);
+    EXPECT_EQ(w.btnAbout->Height(), 22);
+    EXPECT_EQ(w.TreeImageList->Count(), 8);
+    EXPECT_EQ(w.HandlesImageListNT4->Count(), 24);
+    EXPECT_EQ(w.TreeView->Width(), 247);
+    EXPECT_EQ(ColumnCaptions(w.EnvironmentListView), (Strings{"Variable", "Value"}));
 }
 
 // ---- tree children and images
@@ -465,4 +528,70 @@ TEST_F(MainWindowFixture, EveryTypedItemIsReleased)
     EXPECT_EQ(Window->TreeView->Selected()->Text(), "vim");
     Window.reset();
     EXPECT_EQ(DriverRemovals, 1);
+}
+
+TEST_F(MainWindowFixture, KernelPagesAndHandlesSortByTheirKinds)
+{
+    // The kernel pages' rows come from the helper; rows put in by hand show the compare kinds
+    // of their columns.
+    DriverOpens = true;
+    OpenWindow();
+    struct Case {
+        const char* Node;     // under "NTOS Kernel"; empty: the Handles tab of bash
+        int Column;
+        Strings Texts;        // the column's texts before sorting (other columns "x")
+        Strings Sorted;
+    };
+    // Each list of texts sorts differently as plain text.
+    const Case cases[] = {
+        {"IDT", 0, {"1F", "A", "100", "2"}, {"2", "A", "1F", "100"}},                   // hex
+        {"IDT", 2, {"10:FFFF", "8:FFFFFFFF", "10:1"}, {"8:FFFFFFFF", "10:1", "10:FFFF"}}, // sel:off
+        {"Service Descriptor Table", 3, {"12", "8", "100"}, {"8", "12", "100"}},        // decimal
+        {"Service Descriptor Table", 2, {"0x10", "0xC", "0x9"}, {"0x9", "0xC", "0x10"}}, // 0x hex
+        {"", 0, {"1A", "9", "100"}, {"9", "1A", "100"}},                                // hex
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Node) + " column " + std::to_string(c.Column));
+        TCustomListView* list = Window->HandlesListView;
+        if (*c.Node) {
+            Select(Child(Root("NTOS Kernel"), c.Node));
+            list = Window->DetailListView;
+        } else {
+            Select(ProcessNode("bash"));
+        }
+        list->Items().Clear();
+        const int columns = list->Columns().Count();
+        for (const std::string& text : c.Texts) {
+            TListItem* item = list->Items().Add();
+            item->SetCaption(c.Column == 0 ? text : "x");
+            for (int s = 1; s < columns; ++s)
+                item->SubItems().Add(s == c.Column ? text : "x");
+        }
+        list->ClickColumn(c.Column);
+        Strings texts;
+        for (int i = 0; i < list->Items().Count(); ++i)
+            texts.push_back(c.Column == 0 ? list->Items()[i]->Caption()
+                                          : list->Items()[i]->SubItems()[c.Column - 1]);
+        EXPECT_EQ(texts, c.Sorted);
+    }
+}
+
+TEST_F(MainWindowFixture, AFailingPageIsReportedAndLeavesTheViewsUsable)
+{
+    OpenWindow();
+    TTreeNode* bash = ProcessNode("bash");
+    Provider->FailModules = true;
+    Select(bash);
+    ASSERT_EQ(Backend.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Backend.MessageBoxes[0].Text, "modules cannot be listed");
+    for (TCustomListView* list : {Window->DetailListView, Window->ProcessDLLsListView,
+                                  Window->HandlesListView, Window->EnvironmentListView})
+        EXPECT_FALSE(list->Items().Updating()) << list->Name();
+    EXPECT_FALSE(Window->PHierarchyTV->Items().Updating());
+    EXPECT_EQ(TWaitCursor::NestingCount(), 0);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    Provider->FailModules = false;
+    Select(ProcessNode("vim"));
+    EXPECT_EQ(Rows(Window->DetailListView)[0], "Process id|500");
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/qt/ListModel.h"
 
+#include <algorithm>
+
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtPictures.h"
 
@@ -79,12 +81,66 @@ QVariant TListModel::headerData(int section, Qt::Orientation orientation, int ro
     return QVariant();
 }
 
+void TListModel::Publish()
+{
+    FShown.clear();
+    if (FList) {
+        const TListItems& items = FList->Items();
+        FShown.reserve(static_cast<size_t>(items.Count()));
+        for (int i = 0; i < items.Count(); ++i)
+            FShown.push_back(items[i]);
+    }
+    FRows = static_cast<int>(FShown.size());
+}
+
 void TListModel::Reset()
 {
     beginResetModel();
-    FRows = FList ? FList->Items().Count() : 0;
+    Publish();
     FColumns = FList ? std::max(1, FList->Columns().Count()) : 1;
     endResetModel();
+}
+
+void TListModel::RowsReordered()
+{
+    if (!FList || FList->Items().Count() != FRows) {
+        Reset();
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The items that the view holds on to, by their old rows; then their new rows, found in
+    // one walk over the list.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<const TListItem*> held;
+    held.reserve(static_cast<size_t>(from.size()));
+    for (const QModelIndex& index : from)
+        if (index.row() >= 0 && index.row() < FRows)
+            held.push_back(FShown[static_cast<size_t>(index.row())]);
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    std::vector<int> newRow(held.size(), -1);
+    const TListItems& items = FList->Items();
+    if (!held.empty()) {
+        for (int i = 0; i < items.Count(); ++i) {
+            const auto at = std::lower_bound(held.begin(), held.end(), items[i]);
+            if (at != held.end() && *at == items[i])
+                newRow[static_cast<size_t>(at - held.begin())] = i;
+        }
+    }
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        int row = -1;
+        if (index.row() >= 0 && index.row() < FRows) {
+            const TListItem* item = FShown[static_cast<size_t>(index.row())];
+            row = newRow[static_cast<size_t>(
+                std::lower_bound(held.begin(), held.end(), item) - held.begin())];
+        }
+        to.append(row >= 0 ? this->index(row, index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    Publish();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TListModel::Detach()
@@ -102,6 +158,8 @@ void TListModel::RowChanged(int row)
 void TListModel::RowInserted(int row)
 {
     beginInsertRows(QModelIndex(), row, row);
+    const TListItem* item = FList ? FList->Items()[row] : nullptr;
+    FShown.insert(FShown.begin() + row, item);
     ++FRows;
     endInsertRows();
 }

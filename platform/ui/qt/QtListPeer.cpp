@@ -61,7 +61,9 @@ public:
             return;
         switch (what) {
         case TUIChange::Items:
-            if (detail)
+            if (detail == &FList->Items())
+                Reordered();
+            else if (detail)
                 Place(static_cast<const TListItem*>(detail));
             else
                 Rebuild();
@@ -124,6 +126,13 @@ private:
         ApplyColumnWidths();
         SyncSelection();
         Backend().CountRebuild();
+    }
+
+    // A sort outside an update bracket: the rows stay, only their order is new.
+    void Reordered()
+    {
+        FModel->RowsReordered();
+        SyncSelection();
     }
 
     // An item was added or changed outside an update bracket.

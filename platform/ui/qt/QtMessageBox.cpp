@@ -57,8 +57,8 @@ int ShowQtMessageBox(QWidget* parent, const AnsiString& text, const AnsiString& 
                     parent);
     const std::vector<TButtonSpec> specs = ButtonsOf(flags);
     std::vector<QAbstractButton*> buttons;
-    for (const TButtonSpec& spec : specs)
-        buttons.push_back(box.addButton(spec.Button));
+    for (const TButtonSpec& choice : specs)
+        buttons.push_back(box.addButton(choice.Button));
     const size_t defaultIndex = (flags & MB_DEFMASK) >> 8;
     if (defaultIndex < buttons.size())
         box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultIndex]));

@@ -1,0 +1,80 @@
+// The handle table of one process read from a fake /proc tree: the type comes from the link
+// text where it tells and from the mode of what a path opens otherwise; the flags come from
+// fdinfo, and a descriptor whose fdinfo is missing or garbled is still listed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "KernelFixtures.h"
+#include "platform/linux/SystemHandles.h"
+
+TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo) {
+    TTempFolder folder;
+    const std::string process = folder / "proc/321";
+    MakeFolders(process + "/fd");
+    MakeFolders(process + "/fdinfo");
+    MakeFolders(folder / "files/folder");
+    WriteText(folder / "files/plain", "x");
+    // A file named like a socket's link text sits where that link would lead: the link text
+    // decides, not what happens to lie at that name.
+    WriteText(process + "/fd/socket:[9]", "not a socket");
+
+    const struct {
+        const char* Fd;
+        std::string Target;
+        const char* FdInfo;  // nullptr: no fdinfo file
+        BYTE Type;
+        bool Inheritable;
+        ULONG Access;
+    } cases[] = {
+        {"0", folder / "files/plain", "pos:\t0\nflags:\t0100002\nmnt_id:\t1\n",
+         LINUX_OBJECT_TYPE_FILE, true, FILE_READ_DATA | FILE_WRITE_DATA},
+        {"1", folder / "files/folder", "pos:\t0\nflags:\t02200000\n", LINUX_OBJECT_TYPE_DIRECTORY,
+         false, FILE_READ_DATA},
+        {"2", "socket:[9]", "pos:\t0\nflags:\t02000002\n", LINUX_OBJECT_TYPE_SOCKET, false,
+         FILE_READ_DATA | FILE_WRITE_DATA},
+        {"3", "pipe:[10]", "pos:\t0\nflags:\t01\n", LINUX_OBJECT_TYPE_PIPE, true, FILE_WRITE_DATA},
+        {"4", "anon_inode:[eventfd]", "flags:\t02\neventfd-count:\t0\n",
+         LINUX_OBJECT_TYPE_EVENTFD, true, FILE_READ_DATA | FILE_WRITE_DATA},
+        {"5", folder / "files/gone", "flags:\t00\n", LINUX_OBJECT_TYPE_UNKNOWN, true,
+         FILE_READ_DATA},
+        {"6", folder / "files/plain", nullptr, LINUX_OBJECT_TYPE_FILE, false, 0},
+        {"17", "pipe:[11]", "pos:\t0\nflags:\tnot octal\n", LINUX_OBJECT_TYPE_PIPE, false, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(symlink(c.Target.c_str(), (process + "/fd/" + c.Fd).c_str()), 0) << c.Fd;
+        if (c.FdInfo) WriteText(process + "/fdinfo/" + c.Fd, c.FdInfo);
+    }
+
+    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 321);
+    ASSERT_EQ(entries.size(), sizeof cases / sizeof cases[0]);  // "socket:[9]" is no descriptor
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& c = cases[i];
+        const auto& entry = entries[i];
+        EXPECT_EQ(entry.Handle, std::stoul(c.Fd)) << c.Fd;  // in descriptor order
+        EXPECT_EQ(entry.ProcessId, 321u);
+        EXPECT_EQ(entry.Object, LinuxObjectReference(321, entry.Handle));
+        EXPECT_EQ(entry.ObjectTypeNumber, c.Type) << c.Fd;
+        EXPECT_EQ((entry.Flags & HANDLE_FLAG_INHERITABLE_ENTRY) != 0, c.Inheritable) << c.Fd;
+        EXPECT_EQ(entry.GrantedAccess, c.Access) << c.Fd;
+    }
+}
+
+TEST(SystemHandlesFixture, UnreadableProcessesHaveNoEntries) {
+    TTempFolder folder;
+    MakeFolders(folder / "proc/5");  // a process whose descriptors cannot be listed
+    EXPECT_TRUE(vlinux::ReadProcessHandleEntries(folder / "proc", 5).empty());
+    EXPECT_TRUE(vlinux::ReadProcessHandleEntries(folder / "proc", 6).empty());  // no process
+
+    // Without fdinfo the descriptors are still listed, without flags.
+    MakeFolders(folder / "proc/7/fd");
+    ASSERT_EQ(symlink("pipe:[1]", (folder / "proc/7/fd/4").c_str()), 0);
+    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 7);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].ObjectTypeNumber, LINUX_OBJECT_TYPE_PIPE);
+    EXPECT_EQ(entries[0].Flags, 0);
+    EXPECT_EQ(entries[0].GrantedAccess, 0u);
+}
