@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/linux/ProcRoot.h"
 
@@ -67,6 +70,55 @@ bool ReadDescriptorFlags(int fdInfoDir, const char* name, unsigned& flags) {
     return got > 0 && ParseFdInfoFlags(std::string(buffer, static_cast<size_t>(got)), flags);
 }
 
+constexpr size_t kMaxReaders = 4;
+constexpr size_t kDescriptorsPerReader = 512;  // fewer are read faster than a thread starts
+
+// The descriptor numbers of an fd folder, ascending; none when it cannot be listed.
+std::vector<ULONG> ListDescriptors(int fdDir) {
+    std::vector<ULONG> descriptors;
+    const int listed = fdDir >= 0 ? fcntl(fdDir, F_DUPFD_CLOEXEC, 0) : -1;
+    DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0) close(listed);
+        return descriptors;
+    }
+    while (const dirent* item = readdir(listing)) {
+        unsigned long descriptor = 0;
+        if (ParseNumber(item->d_name, descriptor) && descriptor <= 0xFFFFFFFFu)
+            descriptors.push_back(static_cast<ULONG>(descriptor));
+    }
+    closedir(listing);
+    std::sort(descriptors.begin(), descriptors.end());
+    return descriptors;
+}
+
+// The entry of one descriptor; false when it has been closed since the listing.
+bool ReadEntry(int fdDir, int fdInfoDir, ULONG pid, ULONG descriptor,
+               SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%lu", static_cast<unsigned long>(descriptor));
+    char link[PATH_MAX + 1];
+    const ssize_t length = readlinkat(fdDir, name, link, PATH_MAX);
+    if (length < 0) return false;
+    const std::string target(link, static_cast<size_t>(length));
+    struct stat info;
+    const bool haveMode = !TypedByTarget(target) && fstatat(fdDir, name, &info, 0) == 0;
+
+    entry = SYSTEM_HANDLE_TABLE_ENTRY_INFO{};
+    entry.ProcessId = pid;
+    entry.ObjectTypeNumber = LinuxObjectTypeOf(target, haveMode, haveMode ? info.st_mode : 0);
+    entry.Handle = descriptor;
+    entry.Object = LinuxObjectReference(pid, descriptor);
+    unsigned flags = 0;
+    if (fdInfoDir >= 0 && ReadDescriptorFlags(fdInfoDir, name, flags)) {
+        if (!(flags & O_CLOEXEC)) entry.Flags |= HANDLE_FLAG_INHERITABLE_ENTRY;
+        const unsigned mode = flags & O_ACCMODE;
+        if (mode == O_RDONLY || mode == O_RDWR) entry.GrantedAccess |= FILE_READ_DATA;
+        if (mode == O_WRONLY || mode == O_RDWR) entry.GrantedAccess |= FILE_WRITE_DATA;
+    }
+    return true;
+}
+
 }  // namespace
 
 BYTE LinuxObjectTypeOf(const std::string& target, bool haveMode, mode_t mode) {
@@ -116,53 +168,51 @@ bool ParseFdInfoFlags(const std::string& text, unsigned& flags) {
 
 std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::string& procRoot,
                                                                      ULONG pid) {
-    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
     const std::string dirPath = procRoot + "/" + std::to_string(pid);
     // One process directory: the descriptors and their fdinfo files come from the same process.
     const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return entries;
+    if (dir < 0) return {};
     const int fdDir = openat(dir, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int fdInfoDir = openat(dir, "fdinfo", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(dir);
-    // The listing owns fdDir; the links are read relative to it (that uses no file offset).
-    DIR* listing = fdDir >= 0 ? fdopendir(fdDir) : nullptr;
-    if (!listing) {
-        if (fdDir >= 0) close(fdDir);
-        if (fdInfoDir >= 0) close(fdInfoDir);
-        return entries;
-    }
-    std::string target;
-    while (const dirent* item = readdir(listing)) {
-        unsigned long descriptor = 0;
-        if (!ParseNumber(item->d_name, descriptor) || descriptor > 0xFFFFFFFFu) continue;
-        char link[PATH_MAX + 1];
-        const ssize_t length = readlinkat(fdDir, item->d_name, link, PATH_MAX);
-        if (length < 0) continue;  // closed meanwhile
-        target.assign(link, static_cast<size_t>(length));
-        struct stat info;
-        const bool haveMode =
-            !TypedByTarget(target) && fstatat(fdDir, item->d_name, &info, 0) == 0;
+    const std::vector<ULONG> descriptors = ListDescriptors(fdDir);
 
-        SYSTEM_HANDLE_TABLE_ENTRY_INFO entry{};
-        entry.ProcessId = pid;
-        entry.ObjectTypeNumber = LinuxObjectTypeOf(target, haveMode, haveMode ? info.st_mode : 0);
-        entry.Handle = static_cast<ULONG>(descriptor);
-        entry.Object = LinuxObjectReference(pid, static_cast<ULONG>(descriptor));
-        unsigned flags = 0;
-        if (fdInfoDir >= 0 && ReadDescriptorFlags(fdInfoDir, item->d_name, flags)) {
-            if (!(flags & O_CLOEXEC)) entry.Flags |= HANDLE_FLAG_INHERITABLE_ENTRY;
-            const unsigned mode = flags & O_ACCMODE;
-            if (mode == O_RDONLY || mode == O_RDWR) entry.GrantedAccess |= FILE_READ_DATA;
-            if (mode == O_WRONLY || mode == O_RDWR) entry.GrantedAccess |= FILE_WRITE_DATA;
+    // Each descriptor is read on its own, so a large table is shared out among a few threads
+    // (its fdinfo files cost most); a descriptor closed meanwhile leaves its slot unused.
+    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> slots(descriptors.size());
+    std::vector<char> present(descriptors.size(), 0);
+    const auto readRange = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            present[i] = ReadEntry(fdDir, fdInfoDir, pid, descriptors[i], slots[i]);
+    };
+    const size_t workers =
+        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                         std::min<size_t>(kMaxReaders, descriptors.size() / kDescriptorsPerReader));
+    if (workers <= 1) {
+        readRange(0, descriptors.size());
+    } else {
+        std::vector<std::thread> helpers;
+        const size_t share = (descriptors.size() + workers - 1) / workers;
+        for (size_t w = 1; w < workers; ++w) {
+            const size_t begin = std::min(w * share, descriptors.size());
+            const size_t end = std::min((w + 1) * share, descriptors.size());
+            try {
+                helpers.emplace_back(readRange, begin, end);
+            } catch (const std::system_error&) {
+                readRange(begin, end);  // no thread to be had: this one reads that share too
+            }
         }
-        entries.push_back(entry);
+        readRange(0, std::min(share, descriptors.size()));
+        for (auto& helper : helpers) helper.join();
     }
-    closedir(listing);
+    if (fdDir >= 0) close(fdDir);
     if (fdInfoDir >= 0) close(fdInfoDir);
-    std::sort(entries.begin(), entries.end(),
-              [](const SYSTEM_HANDLE_TABLE_ENTRY_INFO& a, const SYSTEM_HANDLE_TABLE_ENTRY_INFO& b) {
-                  return a.Handle < b.Handle;
-              });
+
+    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
+    entries.reserve(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (present[i]) entries.push_back(slots[i]);
+    }
     return entries;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <vector>
 
 #include "KernelFixtures.h"
 #include "platform/linux/SystemHandles.h"
@@ -77,4 +78,36 @@ TEST(SystemHandlesFixture, UnreadableProcessesHaveNoEntries) {
     EXPECT_EQ(entries[0].ObjectTypeNumber, LINUX_OBJECT_TYPE_PIPE);
     EXPECT_EQ(entries[0].Flags, 0);
     EXPECT_EQ(entries[0].GrantedAccess, 0u);
+}
+
+TEST(SystemHandlesFixture, ALargeTableKeepsEveryDescriptorInOrder) {
+    // Enough descriptors that the table is read by several threads; every third number is a
+    // gap, and each descriptor's own fdinfo decides its flags.
+    TTempFolder folder;
+    const std::string process = folder / "proc/900";
+    MakeFolders(process + "/fd");
+    MakeFolders(process + "/fdinfo");
+    std::vector<unsigned> expected;
+    for (unsigned fd = 0; fd < 3000; ++fd) {
+        if (fd % 3 == 2) continue;
+        const std::string name = std::to_string(fd);
+        const std::string target = (fd % 2 ? "pipe:[" : "anon_inode:[eventfd]") +
+                                   std::string(fd % 2 ? name + "]" : "");
+        ASSERT_EQ(symlink(target.c_str(), (process + "/fd/" + name).c_str()), 0);
+        WriteText(process + "/fdinfo/" + name, fd % 4 == 0 ? "flags:\t02000002\n" : "flags:\t01\n");
+        expected.push_back(fd);
+    }
+
+    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 900);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const unsigned fd = expected[i];
+        ASSERT_EQ(entries[i].Handle, fd);
+        EXPECT_EQ(entries[i].ObjectTypeNumber,
+                  fd % 2 ? LINUX_OBJECT_TYPE_PIPE : LINUX_OBJECT_TYPE_EVENTFD) << fd;
+        EXPECT_EQ((entries[i].Flags & HANDLE_FLAG_INHERITABLE_ENTRY) != 0, fd % 4 != 0) << fd;
+        EXPECT_EQ(entries[i].GrantedAccess,
+                  fd % 4 == 0 ? ULONG(FILE_READ_DATA | FILE_WRITE_DATA) : ULONG(FILE_WRITE_DATA))
+            << fd;
+    }
 }

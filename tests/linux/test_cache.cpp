@@ -92,11 +92,16 @@ TEST(ProcessIdentity, ReadsStartTimeImageAndMemoryAccessFromStat) {
     ASSERT_TRUE(vlinux::ParseProcessIdentity(StatLine(70, "app", StatFields{}), after));
     EXPECT_TRUE(before.SameImage(after));
 
-    for (const char* garbled : {"", "70 app S 1", "70 (app) S 1 1", "x (app) S 1 1 1 0 -1 0 0 0 0 0 0 "
-                                "0 0 0 20 0 1 0 4242 0 0",
-                                "70 (app) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 -5 0 0"}) {
+    const char* const garbled[] = {
+        "",
+        "70 app S 1",                                                  // no parentheses
+        "70 (app) S 1 1",                                              // no start time
+        "x (app) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 4242 0 0",   // no pid
+        "70 (app) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 -5 0 0",    // no start time
+    };
+    for (const char* line : garbled) {
         vlinux::ProcessIdentity identity;
-        EXPECT_FALSE(vlinux::ParseProcessIdentity(garbled, identity)) << garbled;
+        EXPECT_FALSE(vlinux::ParseProcessIdentity(line, identity)) << line;
     }
 }
 

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -72,7 +74,8 @@ public:
     // mapped: the loader has mapped every library by then.
     bool WaitUntilAsleepIn(const std::string& exe) const {
         for (int i = 0; i < 5000; ++i) {
-            if (Link(Dir() + "/exe") == exe && Slurp(Dir() + "/stat").find(") S ") != std::string::npos &&
+            if (Link(Dir() + "/exe") == exe &&
+                Slurp(Dir() + "/stat").find(") S ") != std::string::npos &&
                 Slurp(Dir() + "/maps").find("/libc.so") != std::string::npos)
                 return true;
             usleep(1000);
@@ -98,7 +101,8 @@ uint64_t LowestAddress(DWORD pid, const std::string& path) {
     while (std::getline(maps, line)) {
         if (line.size() < path.size() || line.compare(line.size() - path.size(), path.size(), path))
             continue;
-        lowest = std::min<uint64_t>(lowest, std::stoull(line.substr(0, line.find('-')), nullptr, 16));
+        const uint64_t start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+        lowest = std::min(lowest, start);
     }
     return lowest;
 }
