@@ -41,10 +41,6 @@ bool ElfEntryPoint(const uint8_t* header, size_t size, uint64_t base, uint64_t p
     return true;
 }
 
-}  // namespace vlinux
-
-namespace vlinux {
-
 uint64_t MappedImageEntryPoint(uint64_t base, uint64_t end, uint64_t pageSize,
                                const MemoryReader& read) {
     uint8_t header[4096];
