@@ -52,6 +52,17 @@ const std::vector<TRowTexts>& Rows()
 
 // A form with one report list; when shown, the Qt backend draws it, else the list is only the
 // window classes' state.
+// Runs the pending events and then paints every shown window at once, so that each timed
+// operation pays for exactly one repaint of what it changed (Qt otherwise defers repaints to a
+// timer that may or may not fire inside the timed part).
+void DrawNow()
+{
+    QCoreApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+}
+
 struct TListWindow {
     TForm Form{nullptr};
     TListView* List;
@@ -87,7 +98,7 @@ void BM_OurListFill(benchmark::State& state)
     TListWindow window;
     for (auto _ : state) {
         window.Fill();
-        QCoreApplication::processEvents();
+        DrawNow();
     }
     state.counters["rows"] = kRows;
 }
@@ -127,7 +138,7 @@ void BM_PlainQTreeWidgetFill(benchmark::State& state)
         }
         widget.addTopLevelItems(items);
         widget.setUpdatesEnabled(true);
-        QCoreApplication::processEvents();
+        DrawNow();
     }
     state.counters["rows"] = kRows;
 }
@@ -151,10 +162,10 @@ void SortBenchmark(benchmark::State& state, TSortBy by, bool shown = true)
     for (auto _ : state) {
         state.PauseTiming();
         window.Fill();
-        QCoreApplication::processEvents();
+        DrawNow();
         state.ResumeTiming();
         window.List->CustomSort(CompareBy, reinterpret_cast<LPARAM>(&by));
-        QCoreApplication::processEvents();
+        DrawNow();
     }
     state.counters["rows"] = kRows;
 }

@@ -32,7 +32,8 @@ enum class TUIChange {
     Checked,
     Options,       // any other setting (read-only, bevels, border style, row select ...)
     Items,         // nodes, list items, menu items, tab sheets or image-list entries; detail:
-                   // the node or item that was added or changed, null for all of them
+                   // the node or item that was added or changed, null for all of them; a
+                   // list view's TListItems: the same items, only in a new order (a sort)
     ItemDeleting,  // detail: the node or item about to be freed
     Columns,       // list-view columns
     Selection,     // selected node or item (tree, list), checked tab

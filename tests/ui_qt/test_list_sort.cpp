@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 
 #include "tests/ui_qt/SampleForm.h"
@@ -59,6 +60,8 @@ TEST_F(QtListSortTest, SortMovesRowsAndSelectionWithoutAReset)
     TListItem* echo = Form->List->Items()[2];
     Form->List->SetSelected(echo);
     ASSERT_EQ(SelectedRow(), 2);
+    // What else holds on to a row (an open editor, an accessibility client) follows it too.
+    const QPersistentModelIndex held(view->model()->index(2, 1));
     QSignalSpy resets(view->model(), &QAbstractItemModel::modelReset);
     QSignalSpy layouts(view->model(), &QAbstractItemModel::layoutChanged);
     const int rebuilds = Backend->RebuildCount();
@@ -80,6 +83,8 @@ TEST_F(QtListSortTest, SortMovesRowsAndSelectionWithoutAReset)
         EXPECT_EQ(view->selectionModel()->currentIndex().row(), s.EchoRow);
         EXPECT_EQ(Form->List->Selected(), echo);
         EXPECT_EQ(echo->Index(), s.EchoRow);
+        EXPECT_EQ(held.row(), s.EchoRow);
+        EXPECT_EQ(held.column(), 1);
     }
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(layouts.count(), 2);

@@ -108,34 +108,35 @@ void TListModel::RowsReordered()
         return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // The items that the view holds on to, by their old rows; then their new rows, found in
-    // one walk over the list.
+    // The items that the view holds on to (selection, current row), by their old rows; their
+    // new rows are found in one walk over the list. Old entries are only compared.
     const QModelIndexList from = persistentIndexList();
-    std::vector<const TListItem*> held;
-    held.reserve(static_cast<size_t>(from.size()));
+    auto shownAt = [this](const QModelIndex& index) {
+        const int row = index.row();
+        return row >= 0 && row < FRows ? FShown[static_cast<size_t>(row)] : nullptr;
+    };
+    using THeld = std::pair<const TListItem*, int>;  // an item and its new row
+    std::vector<THeld> held;
     for (const QModelIndex& index : from)
-        if (index.row() >= 0 && index.row() < FRows)
-            held.push_back(FShown[static_cast<size_t>(index.row())]);
+        if (const TListItem* item = shownAt(index))
+            held.push_back({item, -1});
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
-    std::vector<int> newRow(held.size(), -1);
+    auto find = [&held](const TListItem* item) {
+        auto at = std::lower_bound(held.begin(), held.end(), THeld{item, -1});
+        return at != held.end() && at->first == item ? at : held.end();
+    };
     const TListItems& items = FList->Items();
-    if (!held.empty()) {
-        for (int i = 0; i < items.Count(); ++i) {
-            const auto at = std::lower_bound(held.begin(), held.end(), items[i]);
-            if (at != held.end() && *at == items[i])
-                newRow[static_cast<size_t>(at - held.begin())] = i;
-        }
+    for (int i = 0; !held.empty() && i < items.Count(); ++i) {
+        const auto at = find(items[i]);
+        if (at != held.end())
+            at->second = i;
     }
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& index : from) {
-        int row = -1;
-        if (index.row() >= 0 && index.row() < FRows) {
-            const TListItem* item = FShown[static_cast<size_t>(index.row())];
-            row = newRow[static_cast<size_t>(
-                std::lower_bound(held.begin(), held.end(), item) - held.begin())];
-        }
+        const auto at = find(shownAt(index));
+        const int row = at != held.end() ? at->second : -1;
         to.append(row >= 0 ? this->index(row, index.column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
