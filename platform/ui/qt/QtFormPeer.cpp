@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -161,6 +162,7 @@ private:
             if (FForm->Width() > 0 && FForm->Height() > 0)
                 window->resize(FForm->Width(), FForm->Height() + MenuHeight());
             window->showMaximized();
+            FillScreenWithoutWindowManager();
             break;
         case wsMinimized:
             window->showMinimized();
@@ -171,6 +173,25 @@ private:
         }
         window->raise();
         window->activateWindow();
+    }
+
+    // Where no window manager maximises the window (a bare X server), it keeps its normal size
+    // although it is in the maximised state; once a manager would have acted, give it the
+    // screen's available area ourselves.
+    void FillScreenWithoutWindowManager()
+    {
+        QPointer<QWidget> window = Widget();
+        QTimer::singleShot(500, window, [window] {
+            if (!window || !window->isVisible() || !(window->windowState() & Qt::WindowMaximized))
+                return;
+            QScreen* screen = window->screen();
+            if (!screen)
+                return;
+            const QRect area = screen->availableGeometry();
+            if (window->frameGeometry().width() < area.width() ||
+                window->frameGeometry().height() < area.height())
+                window->setGeometry(area);
+        });
     }
 
     // A shown window follows the form's window state.
