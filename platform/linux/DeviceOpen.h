@@ -1,7 +1,6 @@
 // The seam between CreateFileA and the helper's device. CreateFileA hands every name of the
 // form "\\.\NAME" (such as "\\.\Global\Kvo") to OpenDevice, which the device layer defines;
 // its handle object derives from HandleObject (Handles.h), so that CloseHandle closes it.
-// Until a device layer is linked, the weak default here answers that no such device exists.
 #pragma once
 
 #include "platform/Win32.h"

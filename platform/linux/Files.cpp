@@ -31,16 +31,6 @@ FileObject* FileOf(HANDLE handle) {
 
 }  // namespace
 
-namespace vlinux {
-// Replaced by the device layer's definition when that is linked.
-__attribute__((weak)) HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
-    (void)path;
-    (void)desiredAccess;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-}
-}  // namespace vlinux
-
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile) {

@@ -48,6 +48,10 @@ bool ReadProcessStatus(HANDLE process, ProcessStatus& status) {
     std::unique_ptr<ProcessObject> own;
     ProcessObject* target = ResolveProcess(process, own);
     if (!target) return false;
+    if (target->KeptStatus()) {
+        status = *target->KeptStatus();
+        return true;
+    }
     std::string text;
     if (!ReadFileAt(target->DirFd(), "status", text, 65536)) {
         SetErrnoError();
@@ -57,6 +61,7 @@ bool ReadProcessStatus(HANDLE process, ProcessStatus& status) {
         SetLastError(ERROR_PARTIAL_COPY);
         return false;
     }
+    target->KeepStatus(status);
     return true;
 }
 

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/linux/Handles.h"
+#include "platform/linux/ProcessAccess.h"
 #include "platform/linux/ProcessIdentity.h"
 #include "platform/linux/ProcessImages.h"
 
@@ -44,6 +46,10 @@ public:
     // The process's images (main executable first), parsed once per handle and shared through
     // the image cache. Null with the last error when the maps cannot be read.
     std::shared_ptr<const ProcessImages> Images();
+    // The parsed status file, read once per handle: the owner and the parent helpers of one
+    // properties call both need it.
+    const std::optional<ProcessStatus>& KeptStatus() const { return status_; }
+    void KeepStatus(const ProcessStatus& status) { status_ = status; }
 
 private:
     ProcessObject() = default;
@@ -58,6 +64,7 @@ private:
     // was opened, which an exec replaces.
     int memFd_ = -1;
     std::shared_ptr<const ProcessImages> images_;
+    std::optional<ProcessStatus> status_;
 };
 
 // The process a handle names: a registered process object, or our own process for the

@@ -22,6 +22,7 @@
 #include "platform/linux/ProcessIdentity.h"
 #include "platform/linux/ProcessObject.h"
 #include "platform/linux/VersionInfoSource.h"
+#include "tests/linux/ImageFiles.h"
 
 namespace {
 
@@ -103,31 +104,6 @@ TEST(ProcessIdentity, ReadsStartTimeImageAndMemoryAccessFromStat) {
         vlinux::ProcessIdentity identity;
         EXPECT_FALSE(vlinux::ParseProcessIdentity(line, identity)) << line;
     }
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// An ELF header of a shared object with one load at 0, at an address of a "mem" file.
-void WriteElfAt(const std::string& memPath, uint64_t address, uint64_t entry) {
-    Elf64_Ehdr ehdr{};
-    std::memcpy(ehdr.e_ident, ELFMAG, SELFMAG);
-    ehdr.e_ident[EI_CLASS] = ELFCLASS64;
-    ehdr.e_type = ET_DYN;
-    ehdr.e_entry = entry;
-    ehdr.e_phoff = sizeof ehdr;
-    ehdr.e_phentsize = sizeof(Elf64_Phdr);
-    ehdr.e_phnum = 1;
-    Elf64_Phdr load{};
-    load.p_type = PT_LOAD;
-    const int fd = open(memPath.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, &ehdr, sizeof ehdr, static_cast<off_t>(address)), ssize_t(sizeof ehdr));
-    ASSERT_EQ(pwrite(fd, &load, sizeof load, static_cast<off_t>(address + sizeof ehdr)),
-              ssize_t(sizeof load));
-    close(fd);
 }
 
 // One process of a fake /proc tree whose program the test replaces: each program is an

@@ -17,6 +17,7 @@
 #include "platform/linux/ProcRoot.h"
 #include "platform/linux/ProcessObject.h"
 #include "program/sysinfo/ProcessHelpers.h"
+#include "tests/linux/ImageFiles.h"
 
 using namespace std::string_literals;
 
@@ -24,31 +25,6 @@ namespace {
 
 constexpr DWORD kOddPid = 70000;  // above 65535
 constexpr DWORD kKernelThread = 2;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-// An ELF header of a shared object with one load at 0, written at an offset of a "mem" file.
-void WriteElfAt(const std::string& memPath, uint64_t address, uint64_t entry) {
-    Elf64_Ehdr ehdr{};
-    std::memcpy(ehdr.e_ident, ELFMAG, SELFMAG);
-    ehdr.e_ident[EI_CLASS] = ELFCLASS64;
-    ehdr.e_type = ET_DYN;
-    ehdr.e_entry = entry;
-    ehdr.e_phoff = sizeof ehdr;
-    ehdr.e_phentsize = sizeof(Elf64_Phdr);
-    ehdr.e_phnum = 1;
-    Elf64_Phdr load{};
-    load.p_type = PT_LOAD;
-    const int fd = open(memPath.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, &ehdr, sizeof ehdr, static_cast<off_t>(address)), ssize_t(sizeof ehdr));
-    ASSERT_EQ(pwrite(fd, &load, sizeof load, static_cast<off_t>(address + sizeof ehdr)),
-              ssize_t(sizeof load));
-    close(fd);
-}
 
 std::string LongCommandLine() {
     std::string bytes = "/opt/my app/bin/tool";
@@ -329,6 +305,28 @@ TEST_F(FakeProc, OwnerOfANamedUser) {
     EXPECT_EQ(std::string(owner), std::string(host) + "\\root");
     char tiny[4];
     EXPECT_FALSE(GetProcessOwner(process.handle, tiny, sizeof tiny));
+}
+
+// One properties call reads the status file once: the owner and the parent come from the same
+// read, and a handle opened later reads it afresh.
+TEST_F(FakeProc, StatusIsReadOncePerHandle) {
+    const std::string status = root_ + "/1/status";
+    Opened first(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 1));
+    ASSERT_NE(first.handle, nullptr);
+    char owner[256];
+    ASSERT_TRUE(GetProcessOwner(first.handle, owner, sizeof owner));
+
+    WriteFile(status, "Name:\tinit\nPPid:\t7\nUid:\t0\t0\t0\t0\n");
+    DWORD parent = 99;
+    DWORD_PTR environmentAddress = 0;
+    ASSERT_TRUE(GetProcessBasicInfo(first.handle, parent, environmentAddress));
+    EXPECT_EQ(parent, 0u);  // what the owner's read saw
+
+    Opened second(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 1));
+    ASSERT_NE(second.handle, nullptr);
+    ASSERT_TRUE(GetProcessBasicInfo(second.handle, parent, environmentAddress));
+    EXPECT_EQ(parent, 7u);
+    WriteFile(status, "Name:\tinit\nPPid:\t0\nUid:\t0\t0\t0\t0\n");
 }
 
 TEST_F(FakeProc, DriversAreTheKernelThenTheModulesInFileOrder) {

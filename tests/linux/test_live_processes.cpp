@@ -20,6 +20,7 @@
 #include "platform/Win32.h"
 #include "platform/linux/ProcessObject.h"
 #include "program/sysinfo/ProcessHelpers.h"
+#include "tests/linux/ImageFiles.h"
 
 namespace {
 
@@ -110,22 +111,6 @@ std::map<std::string, uint64_t> LowestAddresses(DWORD pid) {
         if (!added && start < it->second) it->second = start;
     }
     return lowest;
-}
-
-// e_entry plus the bias of an image file loaded at base, read from the file on disk.
-uint64_t ExpectedEntry(const std::string& path, uint64_t base) {
-    std::ifstream file(path, std::ios::binary);
-    Elf64_Ehdr ehdr{};
-    file.read(reinterpret_cast<char*>(&ehdr), sizeof ehdr);
-    uint64_t lowest = UINT64_MAX;
-    for (int i = 0; i < ehdr.e_phnum; ++i) {
-        Elf64_Phdr phdr{};
-        file.seekg(static_cast<std::streamoff>(ehdr.e_phoff + i * sizeof phdr));
-        file.read(reinterpret_cast<char*>(&phdr), sizeof phdr);
-        if (phdr.p_type == PT_LOAD && phdr.p_vaddr < lowest) lowest = phdr.p_vaddr;
-    }
-    if (ehdr.e_type == ET_EXEC) return ehdr.e_entry;
-    return ehdr.e_entry + base - (lowest & ~uint64_t(4095));
 }
 
 std::vector<HMODULE> Modules(HANDLE process) {
