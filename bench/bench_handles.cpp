@@ -32,7 +32,7 @@ constexpr int kDescriptors = 10000;
 
 pid_t gChild = -1;
 HANDLE gDriver = INVALID_HANDLE_VALUE;
-double gTabSeconds = 0;   // per iteration, of the last run of each benchmark
+double gTabSeconds = 0;  // per iteration, of the last run of each benchmark
 double gPlainSeconds = 0;
 size_t gRows = 0;
 
@@ -40,8 +40,7 @@ size_t gRows = 0;
 pid_t StartChild(const std::string& file)
 {
     int ready[2];
-    if (pipe(ready) != 0)
-        return -1;
+    if (pipe(ready) != 0) return -1;
     const pid_t pid = fork();
     if (pid != 0) {
         close(ready[1]);
@@ -61,38 +60,35 @@ pid_t StartChild(const std::string& file)
     for (int opened = 0; ok && opened < kDescriptors;) {
         int pair[2];
         switch (opened % 4) {
-        case 0:
-            ok = open(file.c_str(), O_RDONLY) >= 0;
-            opened += 1;
-            break;
-        case 1:
-            ok = pipe(pair) == 0;
-            opened += 2;
-            break;
-        case 2:
-            ok = eventfd(0, 0) >= 0;
-            opened += 1;
-            break;
-        default:
-            ok = socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0;
-            opened += 2;
-            break;
+            case 0:
+                ok = open(file.c_str(), O_RDONLY) >= 0;
+                opened += 1;
+                break;
+            case 1:
+                ok = pipe(pair) == 0;
+                opened += 2;
+                break;
+            case 2:
+                ok = eventfd(0, 0) >= 0;
+                opened += 1;
+                break;
+            default:
+                ok = socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0;
+                opened += 2;
+                break;
         }
     }
     const char answer = ok ? 'y' : 'n';
-    if (write(ready[1], &answer, 1) != 1)
-        _exit(1);
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
     close(ready[1]);
-    for (;;)
-        pause();
+    for (;;) pause();
 }
 
 std::string HelperPath()
 {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return std::string();
+    if (n <= 0) return std::string();
     std::string path(self, size_t(n));
     return path.substr(0, path.rfind('/')) + "/../program/app/" + kDriverFileName;
 }
@@ -125,15 +121,12 @@ void PlainReadlinkLoop(benchmark::State& state)
     for (auto _ : state) {
         links = 0;
         DIR* dir = opendir(folder.c_str());
-        if (!dir)
-            break;
+        if (!dir) break;
         char target[PATH_MAX];
         while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
+            if (entry->d_name[0] == '.') continue;
             const std::string link = folder + "/" + entry->d_name;
-            if (readlink(link.c_str(), target, sizeof target) >= 0)
-                ++links;
+            if (readlink(link.c_str(), target, sizeof target) >= 0) ++links;
         }
         closedir(dir);
         benchmark::DoNotOptimize(links);
@@ -186,8 +179,7 @@ int main(int argc, char** argv)
         return 0;
     }
     char folder[] = "/tmp/vt-bench-handles-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
+    if (!mkdtemp(folder)) return 1;
     const std::string root = folder;
     vlinux::SetRunRoot(root + "/run");
     const std::string file = root + "/held.txt";
@@ -202,7 +194,7 @@ int main(int argc, char** argv)
     int status = 0;
     if (gDriver == INVALID_HANDLE_VALUE || gChild <= 0) {
         std::printf("bench_handles: %s\n", gChild <= 0 ? "the child could not open its descriptors"
-                                                      : "the helper did not start");
+                                                       : "the helper did not start");
         status = 1;
     } else {
         benchmark::Initialize(&argc, argv);
@@ -217,8 +209,7 @@ int main(int argc, char** argv)
         kill(gChild, SIGKILL);
         waitpid(gChild, nullptr, 0);
     }
-    if (gDriver != INVALID_HANDLE_VALUE)
-        CloseHandle(gDriver);
+    if (gDriver != INVALID_HANDLE_VALUE) CloseHandle(gDriver);
     RemoveDriverService(kDriverServiceName);
     const std::string remove = "rm -rf '" + root + "'";
     if (std::system(remove.c_str()) != 0)

@@ -101,8 +101,7 @@ void BM_Baseline_ProcessAndModules(benchmark::State& state)
         std::vector<TProcessInfo> processes;
         EnsureProcesses(provider, processes);
         for (TProcessInfo& process : processes)
-            if (process.Pid == static_cast<DWORD>(getpid()))
-                EnsureModules(provider, process);
+            if (process.Pid == static_cast<DWORD>(getpid())) EnsureModules(provider, process);
         benchmark::DoNotOptimize(processes.data());
     }
 }
@@ -122,11 +121,9 @@ public:
     bool Mean(const std::string& name, double& mean) const
     {
         const auto found = FTimes.find(name);
-        if (found == FTimes.end() || found->second.empty())
-            return false;
+        if (found == FTimes.end() || found->second.empty()) return false;
         double sum = 0;
-        for (double time : found->second)
-            sum += time;
+        for (double time : found->second) sum += time;
         mean = sum / static_cast<double>(found->second.size());
         return true;
     }
@@ -149,8 +146,7 @@ void PrintRatio(const RatioReporter& reporter, const char* label, const char* ou
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatio(reporter, "open to Processes page", "BM_Window_OpenToProcessesPage",

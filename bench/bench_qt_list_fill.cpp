@@ -59,8 +59,7 @@ void DrawNow()
 {
     QCoreApplication::processEvents();
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            window->repaint();
+        if (window->isVisible()) window->repaint();
 }
 
 struct TListWindow {
@@ -77,8 +76,7 @@ struct TListWindow {
         AddColumn(List, "Size", 100, taRightJustify);
         AddColumn(List, "Address", 140, taLeftJustify);
         AddColumn(List, "Path", 300, taLeftJustify);
-        if (shown)
-            Form.Show();
+        if (shown) Form.Show();
         QCoreApplication::processEvents();
     }
 
@@ -108,8 +106,7 @@ BENCHMARK(BM_OurListFill)->Unit(benchmark::kMillisecond);
 void BM_OurListFillWithoutWidget(benchmark::State& state)
 {
     TListWindow window(false);
-    for (auto _ : state)
-        window.Fill();
+    for (auto _ : state) window.Fill();
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_OurListFillWithoutWidget)->Unit(benchmark::kMillisecond);
@@ -130,9 +127,9 @@ void BM_PlainQTreeWidgetFill(benchmark::State& state)
         QList<QTreeWidgetItem*> items;
         items.reserve(kRows);
         for (const TRowTexts& r : Rows()) {
-            auto* item = new QTreeWidgetItem(QStringList{
-                QString::fromStdString(r.Name), QString::fromStdString(r.Size),
-                QString::fromStdString(r.Address), QString::fromStdString(r.Path)});
+            auto* item = new QTreeWidgetItem(
+                QStringList{QString::fromStdString(r.Name), QString::fromStdString(r.Size),
+                            QString::fromStdString(r.Address), QString::fromStdString(r.Path)});
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
             items << item;
         }
@@ -222,16 +219,14 @@ void PrintRatio(const RatioReporter& reporter, const char* label, const char* na
 {
     const double t = reporter.Time(name);
     const double b = reporter.Time(base);
-    if (t > 0 && b > 0)
-        std::printf("%-40s %6.2f  (%s)\n", label, t / b, note);
+    if (t > 0 && b > 0) std::printf("%-40s %6.2f  (%s)\n", label, t / b, note);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     auto backend = std::make_unique<TQtBackend>();
     benchmark::Initialize(&argc, argv);
@@ -247,7 +242,8 @@ int main(int argc, char** argv)
     PrintRatio(reporter, "sort by text / our fill", "BM_OurSortByText", "BM_OurListFill",
                "target: below 1");
     PrintRatio(reporter, "grouped sort without widget / our fill",
-               "BM_OurSortByGroupedNumberWithoutWidget", "BM_OurListFill", "the comparisons' share");
+               "BM_OurSortByGroupedNumberWithoutWidget", "BM_OurListFill",
+               "the comparisons' share");
     PrintRatio(reporter, "text sort without widget / our fill", "BM_OurSortByTextWithoutWidget",
                "BM_OurListFill", "the comparisons' share");
     benchmark::Shutdown();

@@ -30,7 +30,8 @@ constexpr int kMaximumChildren = 200;
 
 class SleepingChildren {
 public:
-    explicit SleepingChildren(int count) {
+    explicit SleepingChildren(int count)
+    {
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
@@ -41,7 +42,8 @@ public:
             if (pid > 0) pids_.push_back(pid);
         }
     }
-    ~SleepingChildren() {
+    ~SleepingChildren()
+    {
         for (pid_t pid : pids_) kill(pid, SIGKILL);
         for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
     }
@@ -52,7 +54,8 @@ private:
     std::vector<pid_t> pids_;
 };
 
-std::vector<std::string> ProcessDirectories() {
+std::vector<std::string> ProcessDirectories()
+{
     std::vector<std::string> dirs;
     if (DIR* proc = opendir("/proc")) {
         while (const dirent* entry = readdir(proc)) {
@@ -65,7 +68,8 @@ std::vector<std::string> ProcessDirectories() {
 }
 
 // Reads a whole file and drops it; the number of bytes read.
-size_t ReadAndDrop(const std::string& path) {
+size_t ReadAndDrop(const std::string& path)
+{
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     static char buffer[64 * 1024];
@@ -77,7 +81,8 @@ size_t ReadAndDrop(const std::string& path) {
 }
 
 // The plain reading of the files every snapshot is made from: each one once per process.
-void BM_Baseline_ReadProcFiles(benchmark::State& state) {
+void BM_Baseline_ReadProcFiles(benchmark::State& state)
+{
     static const char* const kFiles[] = {"/stat", "/status", "/cmdline", "/environ", "/maps"};
     size_t processes = 0;
     for (auto _ : state) {
@@ -93,9 +98,13 @@ void BM_Baseline_ReadProcFiles(benchmark::State& state) {
 
 // The parsed maps are cached across the calls of one build for a moment; every measured build
 // starts as a refresh a while later would, with nothing cached.
-void ForgetCachedMaps() { vlinux::ClearModuleImageCache(); }
+void ForgetCachedMaps()
+{
+    vlinux::ClearModuleImageCache();
+}
 
-void BM_ProcessSnapshot(benchmark::State& state) {
+void BM_ProcessSnapshot(benchmark::State& state)
+{
     TLocalPSAPI provider;
     size_t processes = 0;
     for (auto _ : state) {
@@ -109,7 +118,8 @@ void BM_ProcessSnapshot(benchmark::State& state) {
 }
 
 // Every process's module list, over one process snapshot taken before the measurement.
-void BM_ModuleLists(benchmark::State& state) {
+void BM_ModuleLists(benchmark::State& state)
+{
     TLocalPSAPI provider;
     std::vector<TProcessInfo> snapshot;
     EnsureProcesses(provider, snapshot);
@@ -130,7 +140,8 @@ void BM_ModuleLists(benchmark::State& state) {
 
 // The whole used-DLL build as the window runs it after a refresh: the process snapshot, every
 // module list, then the index.
-void BM_UsedDLLBuild(benchmark::State& state) {
+void BM_UsedDLLBuild(benchmark::State& state)
+{
     TLocalPSAPI provider;
     size_t dlls = 0;
     for (auto _ : state) {
@@ -152,7 +163,8 @@ BENCHMARK(BM_UsedDLLBuild)->Unit(benchmark::kMillisecond);
 // The console report, keeping each benchmark's mean real time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             if (run.run_type == Run::RT_Iteration)
@@ -164,7 +176,8 @@ public:
     }
 
     // The mean of the repetitions (or the one run); false when the benchmark did not run.
-    bool Mean(const std::string& name, double& mean) const {
+    bool Mean(const std::string& name, double& mean) const
+    {
         if (auto found = means_.find(name); found != means_.end()) {
             mean = found->second;
             return true;
@@ -182,7 +195,8 @@ private:
     std::map<std::string, double> means_;
 };
 
-void PrintRatio(const RatioReporter& reporter, const char* label, const char* name) {
+void PrintRatio(const RatioReporter& reporter, const char* label, const char* name)
+{
     double ours = 0, baseline = 0;
     if (reporter.Mean(name, ours) && reporter.Mean("BM_Baseline_ReadProcFiles", baseline) &&
         baseline > 0)
@@ -191,7 +205,8 @@ void PrintRatio(const RatioReporter& reporter, const char* label, const char* na
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 

@@ -15,24 +15,23 @@ NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT DeviceObject, PIRP Irp)
     ULONG_PTR information = 0;
     NTSTATUS status;
     switch (code) {
-    case IOCTL_READ_IDT:
-        status = KvoReadIdt(buffer, outputLength, &information);
-        break;
-    case IOCTL_GET_SERVICE_COUNT:
-        status = KvoGetServiceCount(buffer, outputLength, &information);
-        break;
-    case IOCTL_READ_SERVICE_TABLE:
-        status = KvoReadServiceTable(buffer, outputLength, &information);
-        break;
-    case IOCTL_QUERY_OBJECT_NAME:
-        status = KvoQueryObjectName(buffer, inputLength, outputLength, &information);
-        break;
-    default:
-        status = STATUS_INVALID_DEVICE_REQUEST;
-        break;
+        case IOCTL_READ_IDT:
+            status = KvoReadIdt(buffer, outputLength, &information);
+            break;
+        case IOCTL_GET_SERVICE_COUNT:
+            status = KvoGetServiceCount(buffer, outputLength, &information);
+            break;
+        case IOCTL_READ_SERVICE_TABLE:
+            status = KvoReadServiceTable(buffer, outputLength, &information);
+            break;
+        case IOCTL_QUERY_OBJECT_NAME:
+            status = KvoQueryObjectName(buffer, inputLength, outputLength, &information);
+            break;
+        default:
+            status = STATUS_INVALID_DEVICE_REQUEST;
+            break;
     }
-    if (NT_SUCCESS(status))
-        Irp->IoStatus.Information = information;
+    if (NT_SUCCESS(status)) Irp->IoStatus.Information = information;
     Irp->IoStatus.Status = status;
     IoCompleteRequest(Irp, IO_NO_INCREMENT);
     return status;
@@ -44,8 +43,7 @@ NTSTATUS KvoReadIdt(PVOID Buffer, ULONG OutputLength, ULONG_PTR* Information)
     KVO_IDT_REGISTER idtr;
     KvoStoreIdtRegister(&idtr);
     ULONG bytes = (ULONG)idtr.Limit + 1;
-    if (OutputLength < bytes)
-        return STATUS_BUFFER_TOO_SMALL;
+    if (OutputLength < bytes) return STATUS_BUFFER_TOO_SMALL;
     RtlCopyMemory(Buffer, (const void*)idtr.Base, bytes);
     *Information = bytes;
     return STATUS_SUCCESS;
@@ -57,15 +55,13 @@ ULONG KvoServiceCount()
     // as it is on free builds. With a counter table the difference is no count at all: then the
     // tables hold word 2 entries, and no more than those are reported or copied.
     ULONG count = (ULONG)(KeServiceDescriptorTable[2] - KeServiceDescriptorTable[1]);
-    if (KeServiceDescriptorTable[1] != 0)
-        count = (ULONG)KeServiceDescriptorTable[2];
+    if (KeServiceDescriptorTable[1] != 0) count = (ULONG)KeServiceDescriptorTable[2];
     return count;
 }
 
 NTSTATUS KvoGetServiceCount(PVOID Buffer, ULONG OutputLength, ULONG_PTR* Information)
 {
-    if (OutputLength < KVO_SERVICE_COUNT_BYTES)
-        return STATUS_BUFFER_TOO_SMALL;
+    if (OutputLength < KVO_SERVICE_COUNT_BYTES) return STATUS_BUFFER_TOO_SMALL;
     ULONG count = KvoServiceCount();
     RtlCopyMemory(Buffer, &count, sizeof count);
     *Information = KVO_SERVICE_COUNT_BYTES;
@@ -77,8 +73,7 @@ NTSTATUS KvoReadServiceTable(PVOID Buffer, ULONG OutputLength, ULONG_PTR* Inform
     ULONG count = KvoServiceCount();
     // Computed in 64 bits: a huge count must not wrap into a small byte count.
     uint64_t bytes = KvoServiceTableBytes(count);
-    if (OutputLength < bytes)
-        return STATUS_BUFFER_TOO_SMALL;
+    if (OutputLength < bytes) return STATUS_BUFFER_TOO_SMALL;
     if (count != 0) {
         PUCHAR out = (PUCHAR)Buffer;
         ULONG_PTR addressBytes = (ULONG_PTR)count * sizeof(KVO_ADDRESS);

@@ -5,7 +5,7 @@
 namespace {
 const WCHAR DeviceName[] = KVO_DEVICE_NAME_W;
 const WCHAR LinkName[] = KVO_LINK_NAME_W;
-} // namespace
+}  // namespace
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath)
 {
@@ -14,10 +14,9 @@ extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING Reg
     RtlInitUnicodeString(&deviceName, DeviceName);
     PDEVICE_OBJECT device = NULL;
     // Exclusive: the I/O manager lets one handle to the device be open at a time.
-    NTSTATUS status = IoCreateDevice(DriverObject, 0, &deviceName, KVO_DEVICE_TYPE, 0, TRUE,
-                                     &device);
-    if (!NT_SUCCESS(status))
-        return status;
+    NTSTATUS status =
+        IoCreateDevice(DriverObject, 0, &deviceName, KVO_DEVICE_TYPE, 0, TRUE, &device);
+    if (!NT_SUCCESS(status)) return status;
 
     DriverObject->MajorFunction[IRP_MJ_CREATE] = DispatchCreate;
     DriverObject->MajorFunction[IRP_MJ_CLOSE] = DispatchClose;
@@ -27,8 +26,7 @@ extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING Reg
     UNICODE_STRING linkName;
     RtlInitUnicodeString(&linkName, LinkName);
     status = IoCreateSymbolicLink(&linkName, &deviceName);
-    if (!NT_SUCCESS(status))
-        IoDeleteDevice(DriverObject->DeviceObject);
+    if (!NT_SUCCESS(status)) IoDeleteDevice(DriverObject->DeviceObject);
     return status;
 }
 

@@ -11,7 +11,7 @@ static_assert(sizeof(ULONG_PTR) == sizeof(KVO_ADDRESS), "the protocol's addresse
 // the handle count five words in front of the body: 20 bytes on x86.
 constexpr ULONG_PTR KVO_HANDLE_COUNT_OFFSET = 5 * sizeof(ULONG_PTR);
 constexpr CSHORT KVO_FILE_OBJECT_TYPE = 5;
-constexpr CSHORT KVO_FILE_OBJECT_SIZE = sizeof(void*) == 8 ? 0xD8 : 0x70; // 112 on x86
+constexpr CSHORT KVO_FILE_OBJECT_SIZE = sizeof(void*) == 8 ? 0xD8 : 0x70;  // 112 on x86
 
 // What IsPlausibleObject accepts.
 constexpr ULONG KVO_MAX_POINTER_COUNT = 500;

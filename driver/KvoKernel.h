@@ -24,7 +24,10 @@ inline VOID KvoStoreIdtRegister(KVO_IDT_REGISTER* Register)
 }
 
 #define KVO_TRY __try {
-#define KVO_EXCEPT } __except (EXCEPTION_EXECUTE_HANDLER) {
+#define KVO_EXCEPT                       \
+    }                                    \
+    __except (EXCEPTION_EXECUTE_HANDLER) \
+    {
 #define KVO_END_TRY }
 
 #else

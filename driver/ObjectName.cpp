@@ -9,7 +9,7 @@ inline ULONG Smaller(ULONG a, ULONG b)
 {
     return a < b ? a : b;
 }
-} // namespace
+}  // namespace
 
 BOOLEAN IsPlausibleObject(PVOID Object)
 {
@@ -24,8 +24,7 @@ NTSTATUS KvoFileObjectName(PFILE_OBJECT FileObject, KVO_NAME_BUFFER* Name, ULONG
     ULONG returned = 0;
     NTSTATUS status = ObQueryNameString(FileObject->DeviceObject, &Name->Header,
                                         KVO_NAME_QUERY_LENGTH, &returned);
-    if (!NT_SUCCESS(status))
-        return status;
+    if (!NT_SUCCESS(status)) return status;
 
     // The object manager writes the device's name right behind the header, into the zeroed
     // character space; a device without a name leaves that space empty.
@@ -47,8 +46,7 @@ NTSTATUS KvoFileObjectName(PFILE_OBJECT FileObject, KVO_NAME_BUFFER* Name, ULONG
 NTSTATUS KvoQueryObjectName(PVOID Buffer, ULONG InputLength, ULONG OutputLength,
                             ULONG_PTR* Information)
 {
-    if (InputLength < sizeof(KVO_OBJECT_NAME_REQUEST))
-        return STATUS_INVALID_PARAMETER;
+    if (InputLength < sizeof(KVO_OBJECT_NAME_REQUEST)) return STATUS_INVALID_PARAMETER;
 
     KVO_NAME_BUFFER name;
     RtlZeroMemory(&name, sizeof name);
@@ -62,43 +60,39 @@ NTSTATUS KvoQueryObjectName(PVOID Buffer, ULONG InputLength, ULONG OutputLength,
     volatile NTSTATUS status = STATUS_ACCESS_DENIED;
 
     KVO_TRY
-        if (IsPlausibleObject(object)) {
-            status = ObReferenceObjectByPointer(object, 0, NULL, KernelMode);
-            if (NT_SUCCESS(status)) {
-                referenced = TRUE;
-                PCWSTR text = name.Space;
-                ULONG textBytes = 0;
-                PFILE_OBJECT file = (PFILE_OBJECT)object;
-                // A file object's name is always its device's name and its own file name; the
-                // object manager is never asked for it.
-                if (file->Type == KVO_FILE_OBJECT_TYPE && file->Size == KVO_FILE_OBJECT_SIZE) {
-                    if (file->DeviceObject != NULL)
-                        status = KvoFileObjectName(file, &name, &textBytes);
-                } else {
-                    ULONG returned = 0;
-                    status = ObQueryNameString(object, &name.Header, KVO_NAME_QUERY_LENGTH,
-                                               &returned);
-                    if (NT_SUCCESS(status)) {
-                        text = name.Header.Name.Buffer;
-                        textBytes = name.Header.Name.Length;
-                    }
-                }
+    if (IsPlausibleObject(object)) {
+        status = ObReferenceObjectByPointer(object, 0, NULL, KernelMode);
+        if (NT_SUCCESS(status)) {
+            referenced = TRUE;
+            PCWSTR text = name.Space;
+            ULONG textBytes = 0;
+            PFILE_OBJECT file = (PFILE_OBJECT)object;
+            // A file object's name is always its device's name and its own file name; the
+            // object manager is never asked for it.
+            if (file->Type == KVO_FILE_OBJECT_TYPE && file->Size == KVO_FILE_OBJECT_SIZE) {
+                if (file->DeviceObject != NULL) status = KvoFileObjectName(file, &name, &textBytes);
+            } else {
+                ULONG returned = 0;
+                status = ObQueryNameString(object, &name.Header, KVO_NAME_QUERY_LENGTH, &returned);
                 if (NT_SUCCESS(status)) {
-                    // A name longer than the caller's room is cut, not refused.
-                    ULONG bytes = Smaller(Smaller(textBytes, OutputLength), KVO_NAME_BUDGET);
-                    if (bytes != 0)
-                        RtlCopyMemory(Buffer, text, bytes);
-                    *Information = bytes;
+                    text = name.Header.Name.Buffer;
+                    textBytes = name.Header.Name.Length;
                 }
-                referenced = FALSE;
-                ObDereferenceObject(object);
             }
-        }
-    KVO_EXCEPT
-        status = STATUS_ACCESS_DENIED;
-        *Information = 0;
-        if (referenced)
+            if (NT_SUCCESS(status)) {
+                // A name longer than the caller's room is cut, not refused.
+                ULONG bytes = Smaller(Smaller(textBytes, OutputLength), KVO_NAME_BUDGET);
+                if (bytes != 0) RtlCopyMemory(Buffer, text, bytes);
+                *Information = bytes;
+            }
+            referenced = FALSE;
             ObDereferenceObject(object);
+        }
+    }
+    KVO_EXCEPT
+    status = STATUS_ACCESS_DENIED;
+    *Information = 0;
+    if (referenced) ObDereferenceObject(object);
     KVO_END_TRY
     return status;
 }

@@ -5,7 +5,8 @@
 
 #include "platform/linux/ProcArgs.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     size_t total = 0;
     for (const auto& s : vlinux::SplitEnvironment(bytes)) total += s.size() + 1;

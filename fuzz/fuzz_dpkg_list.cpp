@@ -6,7 +6,8 @@
 
 #include "platform/linux/DpkgParse.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     size_t total = 0;
     vlinux::ParseDpkgList(text, [&](std::string_view path) {

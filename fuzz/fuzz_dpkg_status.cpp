@@ -8,7 +8,8 @@
 
 namespace {
 
-void CheckInside(std::string_view text, std::string_view field) {
+void CheckInside(std::string_view text, std::string_view field)
+{
     if (field.empty()) return;
     if (field.data() < text.data() || field.data() + field.size() > text.data() + text.size() ||
         field.find('\n') != std::string_view::npos) {
@@ -18,7 +19,8 @@ void CheckInside(std::string_view text, std::string_view field) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     vlinux::ParseDpkgStatus(text, [&](const vlinux::DpkgPackage& package) {
         if (package.Name.empty()) std::abort();

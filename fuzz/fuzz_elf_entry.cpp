@@ -5,7 +5,8 @@
 
 #include "platform/linux/ElfEntry.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 8) return 0;
     uint64_t base;
     std::memcpy(&base, data, sizeof base);  // the first 8 bytes pick the load address

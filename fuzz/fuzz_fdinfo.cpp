@@ -20,12 +20,14 @@ constexpr ULONG kPid = 42;
 constexpr ULONG kDescriptor = 3;
 constexpr size_t kFdInfoLimit = 4096;  // what the handle table reads of an fdinfo file
 
-std::string& FixtureRoot() {
+std::string& FixtureRoot()
+{
     static std::string root;
     return root;
 }
 
-void RemoveFixture() {
+void RemoveFixture()
+{
     const std::string& root = FixtureRoot();
     const std::string process = root + "/" + std::to_string(kPid);
     unlink((process + "/fd/3").c_str());
@@ -37,7 +39,8 @@ void RemoveFixture() {
 }
 
 // <root>/42/fd/3 -> "pipe:[7]" (dangling, as a pipe's link is) and <root>/42/fdinfo/3.
-bool MakeFixture() {
+bool MakeFixture()
+{
     char folder[] = "/tmp/vt-fuzz-fdinfo-XXXXXX";
     if (!mkdtemp(folder)) return false;
     FixtureRoot() = folder;
@@ -50,7 +53,8 @@ bool MakeFixture() {
     return made;
 }
 
-bool WriteFdInfo(const std::string& text) {
+bool WriteFdInfo(const std::string& text)
+{
     const std::string path = FixtureRoot() + "/" + std::to_string(kPid) + "/fdinfo/3";
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -60,7 +64,8 @@ bool WriteFdInfo(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const bool fixture = MakeFixture();
     if (size < 5) return 0;
     const bool haveMode = data[0] & 1;

@@ -24,20 +24,24 @@ namespace {
 constexpr uint64_t kIdtAddress = 0xffffffff82000000ull;
 constexpr uint64_t kCallTableAddress = 0xffffffff81e00000ull;
 
-std::string& FixtureRoot() {
+std::string& FixtureRoot()
+{
     static std::string root;
     return root;
 }
 
-void RemoveFixture() {
+void RemoveFixture()
+{
     if (FixtureRoot().empty()) return;
     // Deepest first, links as links: nothing outside the fixture is followed.
-    nftw(FixtureRoot().c_str(),
-         [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
-         FTW_DEPTH | FTW_PHYS);
+    nftw(
+        FixtureRoot().c_str(),
+        [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -45,10 +49,14 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // The interrupt table's bytes in the fixture core: a pattern that a read must return as is.
-uint8_t IdtByte(size_t i) { return static_cast<uint8_t>(i * 7 + 1); }
+uint8_t IdtByte(size_t i)
+{
+    return static_cast<uint8_t>(i * 7 + 1);
+}
 
 // An ELF core with one segment for the interrupt table and one for the call table.
-std::string KcoreImage() {
+std::string KcoreImage()
+{
     const size_t tableBytes = LinuxServiceCount() * sizeof(uint64_t);
     const uint64_t dataOffset = sizeof(Elf64_Ehdr) + 2 * sizeof(Elf64_Phdr);
     Elf64_Ehdr header{};
@@ -86,16 +94,17 @@ std::string KcoreImage() {
 // <root>/proc: process 100 with named, anonymous, socket and odd descriptors and its network
 // tables; process 200 without a namespace link, whose socket is a Unix one. <root>/kallsyms and
 // <root>/kcore; <root>/kallsyms_entries lists entry routines only (no tables).
-bool MakeFixture() {
+bool MakeFixture()
+{
     char folder[] = "/tmp/vt-fuzz-helper-XXXXXX";
     if (!mkdtemp(folder)) return false;
     FixtureRoot() = folder;
     std::atexit(RemoveFixture);
     const std::string root = folder;
     const std::string proc = root + "/proc";
-    for (const std::string& dir : {proc, proc + "/100", proc + "/100/fd", proc + "/100/ns",
-                                   proc + "/100/net", proc + "/200", proc + "/200/fd",
-                                   proc + "/200/net"}) {
+    for (const std::string& dir :
+         {proc, proc + "/100", proc + "/100/fd", proc + "/100/ns", proc + "/100/net", proc + "/200",
+          proc + "/200/fd", proc + "/200/net"}) {
         if (mkdir(dir.c_str(), 0700) != 0) return false;
     }
     const std::string longName = "/tmp/" + std::string(600, 'x') + "\xF0\x9F\x98\x80";
@@ -146,9 +155,10 @@ bool MakeFixture() {
                      inetHeader +
                          "  1: 3500007F:0035 00000000:0000 07 00000000:00000000 00:00000000 "
                          "00000000   101        0 4444 2 0000000000000000 0\n") &&
-           WriteFile(proc + "/200/net/unix",
-                     unixHeader +
-                         "0000000000000000: 00000002 00000000 00010000 0001 01 5555 /run/x.sock\n") &&
+           WriteFile(
+               proc + "/200/net/unix",
+               unixHeader +
+                   "0000000000000000: 00000002 00000000 00010000 0001 01 5555 /run/x.sock\n") &&
            WriteFile(root + "/kallsyms", kallsyms) &&
            WriteFile(root + "/kallsyms_entries", kallsymsEntries) &&
            WriteFile(root + "/kcore", KcoreImage());
@@ -156,7 +166,8 @@ bool MakeFixture() {
 
 // The sources of one run: 0 everything, 1 no core (the call table falls back to the entry
 // routines), 2 no symbols at all.
-THelperSources Sources(unsigned choice) {
+THelperSources Sources(unsigned choice)
+{
     const std::string& root = FixtureRoot();
     THelperSources sources;
     sources.ProcRoot = root + "/proc";
@@ -169,7 +180,8 @@ THelperSources Sources(unsigned choice) {
 
 // Walks the client's stream the way the protocol defines it and checks each reply against the
 // request it answers.
-void CheckReplies(const std::string& stream, const std::string& replies, unsigned sources) {
+void CheckReplies(const std::string& stream, const std::string& replies, unsigned sources)
+{
     size_t in = 0, out = 0;
     auto nextReply = [&](KvoFrameReply& reply) {
         if (replies.size() - out < sizeof reply) __builtin_trap();
@@ -203,32 +215,32 @@ void CheckReplies(const std::string& stream, const std::string& replies, unsigne
         if (reply.Information > request.OutputLength) __builtin_trap();
         if (!KVO_SUCCEEDED(reply.Status)) continue;
         switch (request.Code) {
-        case IOCTL_READ_IDT:
-            // Only the fixture core has a table, and it comes back byte for byte.
-            if (sources != 0 || reply.Information != kLinuxIdtBytes) __builtin_trap();
-            for (size_t i = 0; i < kLinuxIdtBytes; ++i) {
-                if (bytes[i] != IdtByte(i)) __builtin_trap();
+            case IOCTL_READ_IDT:
+                // Only the fixture core has a table, and it comes back byte for byte.
+                if (sources != 0 || reply.Information != kLinuxIdtBytes) __builtin_trap();
+                for (size_t i = 0; i < kLinuxIdtBytes; ++i) {
+                    if (bytes[i] != IdtByte(i)) __builtin_trap();
+                }
+                break;
+            case IOCTL_GET_SERVICE_COUNT: {
+                uint32_t count = 0;
+                if (reply.Information != KVO_SERVICE_COUNT_BYTES) __builtin_trap();
+                std::memcpy(&count, bytes, sizeof count);
+                if (count != LinuxServiceCount()) __builtin_trap();
+                break;
             }
-            break;
-        case IOCTL_GET_SERVICE_COUNT: {
-            uint32_t count = 0;
-            if (reply.Information != KVO_SERVICE_COUNT_BYTES) __builtin_trap();
-            std::memcpy(&count, bytes, sizeof count);
-            if (count != LinuxServiceCount()) __builtin_trap();
-            break;
-        }
-        case IOCTL_READ_SERVICE_TABLE:
-            if (sources == 2 || reply.Information != KvoServiceTableBytes(LinuxServiceCount()))
-                __builtin_trap();
-            break;
-        case IOCTL_QUERY_OBJECT_NAME:
-            if (request.InputLength < sizeof(KVO_OBJECT_NAME_REQUEST) ||
-                reply.Information > KVO_NAME_BUDGET ||
-                (request.OutputLength % 2 == 0 && reply.Information % 2 != 0))
-                __builtin_trap();
-            break;
-        default:
-            __builtin_trap();  // a code the protocol does not define never succeeds
+            case IOCTL_READ_SERVICE_TABLE:
+                if (sources == 2 || reply.Information != KvoServiceTableBytes(LinuxServiceCount()))
+                    __builtin_trap();
+                break;
+            case IOCTL_QUERY_OBJECT_NAME:
+                if (request.InputLength < sizeof(KVO_OBJECT_NAME_REQUEST) ||
+                    reply.Information > KVO_NAME_BUDGET ||
+                    (request.OutputLength % 2 == 0 && reply.Information % 2 != 0))
+                    __builtin_trap();
+                break;
+            default:
+                __builtin_trap();  // a code the protocol does not define never succeeds
         }
     }
     if (out != replies.size()) __builtin_trap();  // no reply without its request
@@ -236,7 +248,8 @@ void CheckReplies(const std::string& stream, const std::string& replies, unsigne
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const bool fixture = MakeFixture();
     if (!fixture) __builtin_trap();  // the fuzzer cannot work without its fixture
     if (size < 1) return 0;

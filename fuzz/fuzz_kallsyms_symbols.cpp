@@ -5,7 +5,8 @@
 
 #include "driver/linux/KernelSymbols.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     TKernelSymbols symbols;
     symbols.Parse(text);

@@ -13,12 +13,14 @@
 
 namespace {
 
-int CoreFile() {
+int CoreFile()
+{
     static const int fd = memfd_create("kcore", MFD_CLOEXEC);
     return fd;
 }
 
-bool Replace(int fd, const uint8_t* data, size_t size) {
+bool Replace(int fd, const uint8_t* data, size_t size)
+{
     if (ftruncate(fd, 0) != 0) return false;
     size_t done = 0;
     while (done < size) {
@@ -31,7 +33,8 @@ bool Replace(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 12) return 0;
     uint64_t address;
     uint32_t length;

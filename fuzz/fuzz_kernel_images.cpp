@@ -5,7 +5,8 @@
 
 #include "platform/linux/KernelImages.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     vlinux::ParseProcModules(text);
     const vlinux::KernelExtent extent = vlinux::ParseKallsyms(text);

@@ -6,7 +6,8 @@
 
 #include "platform/linux/ProcMaps.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto entries = vlinux::ParseMaps(text);
     // The first entry's path as the executable, so that the ordering is exercised too.

@@ -8,13 +8,15 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
+bool StartsWith(const std::string& text, const char* prefix)
+{
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 1) return 0;
     const unsigned kind = data[0] % 5;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);

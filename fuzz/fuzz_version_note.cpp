@@ -5,7 +5,8 @@
 
 #include "platform/linux/VersionNote.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const vlinux::MemoryElfBytes elf(data, size);
     vlinux::VersionNote note;
     if (vlinux::FindVersionNote(elf, note) && note.Description.size() > size) std::abort();

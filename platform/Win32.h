@@ -320,7 +320,10 @@ constexpr NTSTATUS STATUS_ACCESS_DENIED = (NTSTATUS)(int32_t)0xC0000022u;
 constexpr NTSTATUS STATUS_BUFFER_TOO_SMALL = (NTSTATUS)(int32_t)0xC0000023u;
 constexpr NTSTATUS STATUS_SHARING_VIOLATION = (NTSTATUS)(int32_t)0xC0000043u;
 constexpr NTSTATUS STATUS_NO_MEMORY = (NTSTATUS)(int32_t)0xC0000017u;
-inline bool NT_SUCCESS(NTSTATUS status) { return static_cast<int32_t>(status) >= 0; }
+inline bool NT_SUCCESS(NTSTATUS status)
+{
+    return static_cast<int32_t>(status) >= 0;
+}
 
 // The handle table. Class 16 lists every open descriptor of the machine; the Linux class
 // SystemProcessHandleInformation lists one process's: the caller puts the process id into
@@ -349,36 +352,39 @@ constexpr ULONG FILE_WRITE_DATA = 0x0002;
 
 // Object type numbers of the Linux handle table: what a descriptor refers to. Suggested type
 // names follow each number.
-constexpr BYTE LINUX_OBJECT_TYPE_UNKNOWN = 0;        // "<Unknown type>"
-constexpr BYTE LINUX_OBJECT_TYPE_FILE = 1;           // "File"
-constexpr BYTE LINUX_OBJECT_TYPE_DIRECTORY = 2;      // "Directory"
-constexpr BYTE LINUX_OBJECT_TYPE_CHAR_DEVICE = 3;    // "CharDevice"
-constexpr BYTE LINUX_OBJECT_TYPE_BLOCK_DEVICE = 4;   // "BlockDevice"
-constexpr BYTE LINUX_OBJECT_TYPE_PIPE = 5;           // "Pipe" (pipes and FIFOs)
-constexpr BYTE LINUX_OBJECT_TYPE_SOCKET = 6;         // "Socket"
-constexpr BYTE LINUX_OBJECT_TYPE_SYMLINK = 7;        // "SymbolicLink" (an O_PATH descriptor)
-constexpr BYTE LINUX_OBJECT_TYPE_EVENTFD = 8;        // "EventFd"
-constexpr BYTE LINUX_OBJECT_TYPE_EPOLL = 9;          // "EventPoll"
-constexpr BYTE LINUX_OBJECT_TYPE_TIMERFD = 10;       // "TimerFd"
-constexpr BYTE LINUX_OBJECT_TYPE_SIGNALFD = 11;      // "SignalFd"
-constexpr BYTE LINUX_OBJECT_TYPE_INOTIFY = 12;       // "Inotify"
-constexpr BYTE LINUX_OBJECT_TYPE_FANOTIFY = 13;      // "Fanotify"
-constexpr BYTE LINUX_OBJECT_TYPE_PIDFD = 14;         // "PidFd"
-constexpr BYTE LINUX_OBJECT_TYPE_USERFAULTFD = 15;   // "UserFaultFd"
-constexpr BYTE LINUX_OBJECT_TYPE_IO_URING = 16;      // "IoUring"
-constexpr BYTE LINUX_OBJECT_TYPE_PERF_EVENT = 17;    // "PerfEvent"
-constexpr BYTE LINUX_OBJECT_TYPE_BPF = 18;           // "Bpf" (maps, programs, links)
-constexpr BYTE LINUX_OBJECT_TYPE_ANON_OTHER = 19;    // "AnonInode" (any other anonymous kind)
+constexpr BYTE LINUX_OBJECT_TYPE_UNKNOWN = 0;       // "<Unknown type>"
+constexpr BYTE LINUX_OBJECT_TYPE_FILE = 1;          // "File"
+constexpr BYTE LINUX_OBJECT_TYPE_DIRECTORY = 2;     // "Directory"
+constexpr BYTE LINUX_OBJECT_TYPE_CHAR_DEVICE = 3;   // "CharDevice"
+constexpr BYTE LINUX_OBJECT_TYPE_BLOCK_DEVICE = 4;  // "BlockDevice"
+constexpr BYTE LINUX_OBJECT_TYPE_PIPE = 5;          // "Pipe" (pipes and FIFOs)
+constexpr BYTE LINUX_OBJECT_TYPE_SOCKET = 6;        // "Socket"
+constexpr BYTE LINUX_OBJECT_TYPE_SYMLINK = 7;       // "SymbolicLink" (an O_PATH descriptor)
+constexpr BYTE LINUX_OBJECT_TYPE_EVENTFD = 8;       // "EventFd"
+constexpr BYTE LINUX_OBJECT_TYPE_EPOLL = 9;         // "EventPoll"
+constexpr BYTE LINUX_OBJECT_TYPE_TIMERFD = 10;      // "TimerFd"
+constexpr BYTE LINUX_OBJECT_TYPE_SIGNALFD = 11;     // "SignalFd"
+constexpr BYTE LINUX_OBJECT_TYPE_INOTIFY = 12;      // "Inotify"
+constexpr BYTE LINUX_OBJECT_TYPE_FANOTIFY = 13;     // "Fanotify"
+constexpr BYTE LINUX_OBJECT_TYPE_PIDFD = 14;        // "PidFd"
+constexpr BYTE LINUX_OBJECT_TYPE_USERFAULTFD = 15;  // "UserFaultFd"
+constexpr BYTE LINUX_OBJECT_TYPE_IO_URING = 16;     // "IoUring"
+constexpr BYTE LINUX_OBJECT_TYPE_PERF_EVENT = 17;   // "PerfEvent"
+constexpr BYTE LINUX_OBJECT_TYPE_BPF = 18;          // "Bpf" (maps, programs, links)
+constexpr BYTE LINUX_OBJECT_TYPE_ANON_OTHER = 19;   // "AnonInode" (any other anonymous kind)
 constexpr BYTE LINUX_OBJECT_TYPE_COUNT = 20;
 
 // The object reference of a descriptor as the handle table gives it and the helper reads it.
-constexpr ULONG_PTR LinuxObjectReference(ULONG processId, ULONG descriptor) {
+constexpr ULONG_PTR LinuxObjectReference(ULONG processId, ULONG descriptor)
+{
     return (static_cast<ULONG_PTR>(processId) << 32) | descriptor;
 }
-constexpr ULONG LinuxObjectProcess(ULONG_PTR reference) {
+constexpr ULONG LinuxObjectProcess(ULONG_PTR reference)
+{
     return static_cast<ULONG>(reference >> 32);
 }
-constexpr ULONG LinuxObjectDescriptor(ULONG_PTR reference) {
+constexpr ULONG LinuxObjectDescriptor(ULONG_PTR reference)
+{
     return static_cast<ULONG>(reference & 0xFFFFFFFFu);
 }
 

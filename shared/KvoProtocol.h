@@ -32,8 +32,8 @@
 #endif
 #define KVO_WIDE(s) KVO_WIDE_(s)
 
-#define KVO_SERVICE_NAME "Kvo"          /* service name, display name and device base name */
-#define KVO_IMAGE_FILE_NAME "Kvo.sys"   /* the driver file in the program's directory */
+#define KVO_SERVICE_NAME "Kvo"        /* service name, display name and device base name */
+#define KVO_IMAGE_FILE_NAME "Kvo.sys" /* the driver file in the program's directory */
 #define KVO_DEVICE_NAME "\\Device\\Kvo"
 #define KVO_LINK_NAME "\\DosDevices\\Kvo"
 #define KVO_DEVICE_NAME_W KVO_WIDE("\\Device\\Kvo")
@@ -53,7 +53,7 @@
 #define KVO_DEVICE_TYPE 0x8700u
 #define KVO_METHOD_BUFFERED 0u
 #define KVO_FILE_READ_ACCESS 1u
-#define KVO_CTL_CODE(function) \
+#define KVO_CTL_CODE(function)                                                               \
     ((uint32_t)((KVO_DEVICE_TYPE << 16) | (KVO_FILE_READ_ACCESS << 14) | ((function) << 2) | \
                 KVO_METHOD_BUFFERED))
 
@@ -93,16 +93,16 @@ typedef uint64_t KVO_ADDRESS64;
 
 /* The 8-byte x86 gate descriptor, as the processor stores it in the IDT. */
 typedef struct KVO_GATE32 {
-    uint16_t OffsetLow;    /* handler offset, bits 0-15 */
-    uint16_t Selector;     /* code segment selector; the TSS selector of a task gate */
+    uint16_t OffsetLow; /* handler offset, bits 0-15 */
+    uint16_t Selector;  /* code segment selector; the TSS selector of a task gate */
     uint8_t Reserved;
-    uint8_t Attributes;    /* bits 0-2 kind, bit 3 size, bits 5-6 DPL, bit 7 present */
-    uint16_t OffsetHigh;   /* handler offset, bits 16-31 */
+    uint8_t Attributes;  /* bits 0-2 kind, bit 3 size, bits 5-6 DPL, bit 7 present */
+    uint16_t OffsetHigh; /* handler offset, bits 16-31 */
 } KVO_GATE32;
 
 /* The 16-byte x86-64 gate descriptor. */
 typedef struct KVO_GATE64 {
-    uint16_t OffsetLow;    /* handler offset, bits 0-15 */
+    uint16_t OffsetLow; /* handler offset, bits 0-15 */
     uint16_t Selector;
     uint8_t Ist;           /* bits 0-2: interrupt stack table index */
     uint8_t Attributes;    /* bits 0-3 kind (0xE interrupt, 0xF trap), 5-6 DPL, 7 present */
@@ -177,8 +177,8 @@ static inline uint64_t KvoServiceTableBytes(uint32_t count)
 #define KVO_FRAME_REQUEST_MAGIC 0x514F564Bu /* "KVOQ" in memory order */
 #define KVO_FRAME_REPLY_MAGIC 0x524F564Bu   /* "KVOR" in memory order */
 #define KVO_FRAME_VERSION 1u
-#define KVO_FRAME_MAX_INPUT 4096u           /* input bytes of one request at most */
-#define KVO_FRAME_MAX_OUTPUT 1048576u       /* output bytes of one request at most (1 MiB) */
+#define KVO_FRAME_MAX_INPUT 4096u     /* input bytes of one request at most */
+#define KVO_FRAME_MAX_OUTPUT 1048576u /* output bytes of one request at most (1 MiB) */
 
 #pragma pack(push, 1)
 

@@ -78,8 +78,8 @@ bool ClaimSocketPath(const sockaddr_un& address) {
         return false;
     }
     const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool live = probe >= 0 &&
-                      connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool live = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address),
+                                            sizeof address) == 0;
     if (probe >= 0) close(probe);
     if (live) {
         std::fprintf(stderr, "Kvo: another helper serves %s\n", address.sun_path);
@@ -156,7 +156,8 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
     }
     if (options.ReadyFd >= 0) {
         const char ready = 'R';
-        if (write(options.ReadyFd, &ready, 1) != 1) { /* the starter has gone; serve anyway */ }
+        if (write(options.ReadyFd, &ready, 1) != 1) { /* the starter has gone; serve anyway */
+        }
         close(options.ReadyFd);
     }
 

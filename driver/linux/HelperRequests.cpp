@@ -31,16 +31,16 @@ const TKernelSymbols& THelperRequests::Symbols() {
 THelperReply THelperRequests::Handle(uint32_t code, const uint8_t* input, size_t inputLength,
                                      size_t outputLength) {
     switch (code) {
-    case IOCTL_READ_IDT:
-        return ReadIdt(outputLength);
-    case IOCTL_GET_SERVICE_COUNT:
-        return ServiceCount(outputLength);
-    case IOCTL_READ_SERVICE_TABLE:
-        return ReadServiceTable(outputLength);
-    case IOCTL_QUERY_OBJECT_NAME:
-        return QueryObjectName(input, inputLength, outputLength);
-    default:
-        return Failure(KVO_STATUS_INVALID_DEVICE_REQUEST);
+        case IOCTL_READ_IDT:
+            return ReadIdt(outputLength);
+        case IOCTL_GET_SERVICE_COUNT:
+            return ServiceCount(outputLength);
+        case IOCTL_READ_SERVICE_TABLE:
+            return ReadServiceTable(outputLength);
+        case IOCTL_QUERY_OBJECT_NAME:
+            return QueryObjectName(input, inputLength, outputLength);
+        default:
+            return Failure(KVO_STATUS_INVALID_DEVICE_REQUEST);
     }
 }
 
@@ -90,7 +90,8 @@ bool THelperRequests::ServiceRoutines(std::vector<uint64_t>& routines) {
     for (const TLinuxService* service = LinuxServicesBegin(); service != LinuxServicesEnd();
          ++service) {
         uint64_t address = 0;
-        if (service->Entry && symbols.Find(std::string(kLinuxEntryPrefix) + service->Entry, address))
+        if (service->Entry &&
+            symbols.Find(std::string(kLinuxEntryPrefix) + service->Entry, address))
             routines[service->Number] = address;
     }
     return true;

@@ -39,7 +39,8 @@ bool TKernelCore::Open(const std::string& path) {
     if (valid) {
         for (unsigned i = 0; i < header.e_phnum; ++i) {
             Elf64_Phdr program;
-            if (!ReadAt(fd_, &program, sizeof program, header.e_phoff + uint64_t(i) * sizeof program))
+            if (!ReadAt(fd_, &program, sizeof program,
+                        header.e_phoff + uint64_t(i) * sizeof program))
                 break;
             if (program.p_type == PT_LOAD && program.p_filesz > 0)
                 segments_.push_back({program.p_vaddr, program.p_filesz, program.p_offset});

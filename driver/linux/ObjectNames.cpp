@@ -92,7 +92,8 @@ const TSocketNames& TObjectNamer::SocketNames(int processDir) {
     const bool keyed = !key.empty();
     if (keyed) {
         const auto it = tables_.find(key);
-        if (it != tables_.end() && now - it->second.ReadAt < kTablesLifetime) return it->second.Names;
+        if (it != tables_.end() && now - it->second.ReadAt < kTablesLifetime)
+            return it->second.Names;
     }
     if (tables_.size() > 64) tables_.clear();
     Tables& tables = tables_[keyed ? key : std::string()];

@@ -11,9 +11,8 @@ namespace {
 
 const char* TcpStateName(unsigned state) {
     static const char* const kNames[] = {
-        "",          "ESTABLISHED", "SYN_SENT", "SYN_RECV",   "FIN_WAIT1", "FIN_WAIT2",
-        "TIME_WAIT", "CLOSE",       "CLOSE_WAIT", "LAST_ACK", "LISTEN",    "CLOSING",
-        "NEW_SYN_RECV"};
+        "",      "ESTABLISHED", "SYN_SENT", "SYN_RECV", "FIN_WAIT1", "FIN_WAIT2",   "TIME_WAIT",
+        "CLOSE", "CLOSE_WAIT",  "LAST_ACK", "LISTEN",   "CLOSING",   "NEW_SYN_RECV"};
     return state < sizeof kNames / sizeof kNames[0] ? kNames[state] : "";
 }
 
@@ -25,7 +24,8 @@ bool ParseHex(const std::string& text, uint64_t& value) {
 }
 
 bool ParseDecimal(const std::string& text, uint64_t& value) {
-    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     value = std::strtoull(text.c_str(), nullptr, 10);
     return true;

@@ -8,29 +8,22 @@
 
 namespace vlinux {
 
-bool HasEffectiveCapability(int capability, const std::string& statusFile)
-{
-    if (capability < 0 || capability > 63)
-        return false;
+bool HasEffectiveCapability(int capability, const std::string& statusFile) {
+    if (capability < 0 || capability > 63) return false;
     std::ifstream status(statusFile);
     std::string line;
     const std::string key = "CapEff:";
     while (std::getline(status, line)) {
-        if (line.compare(0, key.size(), key) != 0)
-            continue;
+        if (line.compare(0, key.size(), key) != 0) continue;
         const char* digits = line.c_str() + key.size();
         char* end = nullptr;
         const unsigned long long mask = std::strtoull(digits, &end, 16);
-        if (end == digits)
-            return false;
+        if (end == digits) return false;
         return (mask >> capability) & 1u;
     }
     return false;
 }
 
-bool CanReadEveryProcess()
-{
-    return geteuid() == 0 || HasEffectiveCapability(CapSysPtrace);
-}
+bool CanReadEveryProcess() { return geteuid() == 0 || HasEffectiveCapability(CapSysPtrace); }
 
 }  // namespace vlinux

@@ -201,20 +201,20 @@ NTSTATUS LastDeviceStatus() { return lastDeviceStatus; }
 
 DWORD DeviceStatusToError(NTSTATUS status) {
     switch (static_cast<int32_t>(status)) {
-    case KVO_STATUS_SUCCESS:
-        return ERROR_SUCCESS;
-    case KVO_STATUS_BUFFER_TOO_SMALL:
-        return ERROR_INSUFFICIENT_BUFFER;
-    case KVO_STATUS_INVALID_PARAMETER:
-        return ERROR_INVALID_PARAMETER;
-    case KVO_STATUS_ACCESS_DENIED:
-        return ERROR_ACCESS_DENIED;
-    case KVO_LINUX_STATUS_SHARING_VIOLATION:
-        return ERROR_SHARING_VIOLATION;
-    case KVO_LINUX_STATUS_NOT_SUPPORTED:
-        return ERROR_NOT_SUPPORTED;
-    default:
-        return ERROR_INVALID_FUNCTION;
+        case KVO_STATUS_SUCCESS:
+            return ERROR_SUCCESS;
+        case KVO_STATUS_BUFFER_TOO_SMALL:
+            return ERROR_INSUFFICIENT_BUFFER;
+        case KVO_STATUS_INVALID_PARAMETER:
+            return ERROR_INVALID_PARAMETER;
+        case KVO_STATUS_ACCESS_DENIED:
+            return ERROR_ACCESS_DENIED;
+        case KVO_LINUX_STATUS_SHARING_VIOLATION:
+            return ERROR_SHARING_VIOLATION;
+        case KVO_LINUX_STATUS_NOT_SUPPORTED:
+            return ERROR_NOT_SUPPORTED;
+        default:
+            return ERROR_INVALID_FUNCTION;
     }
 }
 
@@ -238,7 +238,8 @@ HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
         const int error = errno;
         close(fd);
         // No socket, or nobody serving it: the device does not exist.
-        SetLastError(error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+        SetLastError(error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED
+                                                       : ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     KvoFrameReply greeting{};

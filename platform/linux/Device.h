@@ -18,8 +18,8 @@ namespace vlinux {
 void SetRunRoot(const std::string& root);
 const std::string& RunRoot();
 
-std::string DeviceFolder();                                // RunRoot() + "/devices"
-std::string DeviceSocketPath(const std::string& name);     // DeviceFolder() + "/" + name
+std::string DeviceFolder();                             // RunRoot() + "/devices"
+std::string DeviceSocketPath(const std::string& name);  // DeviceFolder() + "/" + name
 
 // The device name a CreateFileA device path names (empty when the name is not one a device can
 // have).

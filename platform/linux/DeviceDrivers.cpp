@@ -125,9 +125,12 @@ DWORD GetDeviceDriverBaseNameA(LPVOID imageBase, LPSTR baseName, DWORD size) {
     vlinux::LoadedModule module;
     vlinux::KernelExtent kernel;
     switch (vlinux::FindImage(imageBase, module, kernel)) {
-    case ImageKind::Kernel: return vlinux::CopyToNameBuffer("vmlinux", baseName, size);
-    case ImageKind::Module: return vlinux::CopyToNameBuffer(module.Name, baseName, size);
-    case ImageKind::None: break;
+        case ImageKind::Kernel:
+            return vlinux::CopyToNameBuffer("vmlinux", baseName, size);
+        case ImageKind::Module:
+            return vlinux::CopyToNameBuffer(module.Name, baseName, size);
+        case ImageKind::None:
+            break;
     }
     return 0;
 }
@@ -136,18 +139,19 @@ DWORD GetDeviceDriverFileNameA(LPVOID imageBase, LPSTR fileName, DWORD size) {
     vlinux::LoadedModule module;
     vlinux::KernelExtent kernel;
     switch (vlinux::FindImage(imageBase, module, kernel)) {
-    case ImageKind::Kernel:
-        return vlinux::CopyToNameBuffer(
-            vlinux::KernelImageFileIn("/boot", vlinux::KernelRelease()), fileName, size);
-    case ImageKind::Module: {
-        std::string path;
-        if (!vlinux::FindKernelModuleFile(module.Name, path)) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return 0;
+        case ImageKind::Kernel:
+            return vlinux::CopyToNameBuffer(
+                vlinux::KernelImageFileIn("/boot", vlinux::KernelRelease()), fileName, size);
+        case ImageKind::Module: {
+            std::string path;
+            if (!vlinux::FindKernelModuleFile(module.Name, path)) {
+                SetLastError(ERROR_FILE_NOT_FOUND);
+                return 0;
+            }
+            return vlinux::CopyToNameBuffer(path, fileName, size);
         }
-        return vlinux::CopyToNameBuffer(path, fileName, size);
-    }
-    case ImageKind::None: break;
+        case ImageKind::None:
+            break;
     }
     return 0;
 }
@@ -160,15 +164,18 @@ BOOL GetDeviceDriverImageSize(LPVOID imageBase, DWORD_PTR* imageSize) {
     vlinux::LoadedModule module;
     vlinux::KernelExtent kernel;
     switch (vlinux::FindImage(imageBase, module, kernel)) {
-    case ImageKind::Kernel:
-        if (kernel.End == 0) {
-            SetLastError(ERROR_NOT_SUPPORTED);
-            return FALSE;
-        }
-        *imageSize = static_cast<DWORD_PTR>(kernel.End - kernel.Text);
-        return TRUE;
-    case ImageKind::Module: *imageSize = static_cast<DWORD_PTR>(module.Size); return TRUE;
-    case ImageKind::None: break;
+        case ImageKind::Kernel:
+            if (kernel.End == 0) {
+                SetLastError(ERROR_NOT_SUPPORTED);
+                return FALSE;
+            }
+            *imageSize = static_cast<DWORD_PTR>(kernel.End - kernel.Text);
+            return TRUE;
+        case ImageKind::Module:
+            *imageSize = static_cast<DWORD_PTR>(module.Size);
+            return TRUE;
+        case ImageKind::None:
+            break;
     }
     return FALSE;
 }

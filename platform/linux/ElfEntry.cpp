@@ -44,8 +44,8 @@ bool ElfEntryPoint(const uint8_t* header, size_t size, uint64_t base, uint64_t p
 uint64_t MappedImageEntryPoint(uint64_t base, uint64_t end, uint64_t pageSize,
                                const MemoryReader& read) {
     uint8_t header[4096];
-    const size_t want = static_cast<size_t>(
-        end > base ? std::min<uint64_t>(sizeof header, end - base) : 0);
+    const size_t want =
+        static_cast<size_t>(end > base ? std::min<uint64_t>(sizeof header, end - base) : 0);
     const ssize_t got = want ? read(base, header, want) : -1;
     uint64_t entry = 0;
     if (got <= 0 || !ElfEntryPoint(header, static_cast<size_t>(got), base, pageSize, entry))

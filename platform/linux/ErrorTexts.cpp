@@ -20,8 +20,7 @@ const OwnText kOwnTexts[] = {
      "The service cannot be started, either because it is disabled or because it has no "
      "enabled devices associated with it."},
     {ERROR_SERVICE_DOES_NOT_EXIST, "The specified service does not exist as an installed service."},
-    {ERROR_SERVICE_CANNOT_ACCEPT_CTRL,
-     "The service cannot accept control messages at this time."},
+    {ERROR_SERVICE_CANNOT_ACCEPT_CTRL, "The service cannot accept control messages at this time."},
     {ERROR_SERVICE_NOT_ACTIVE, "The service has not been started."},
     {ERROR_DATABASE_DOES_NOT_EXIST, "The database specified does not exist."},
     {ERROR_SERVICE_SPECIFIC_ERROR, "The service has returned a service-specific error code."},

@@ -71,8 +71,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-              LPVOID overlapped) {
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped) {
     (void)overlapped;
     if (bytesRead) *bytesRead = 0;
     FileObject* object = FileOf(file);

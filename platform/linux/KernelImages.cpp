@@ -11,8 +11,8 @@ std::vector<LoadedModule> ParseProcModules(std::string_view text) {
     while (lines.Next(line)) {
         TokenScanner tokens(line);
         std::string_view name, size, refs, deps, state, address;
-        if (!tokens.Next(name) || !tokens.Next(size) || !tokens.Next(refs) ||
-            !tokens.Next(deps) || !tokens.Next(state) || !tokens.Next(address))
+        if (!tokens.Next(name) || !tokens.Next(size) || !tokens.Next(refs) || !tokens.Next(deps) ||
+            !tokens.Next(state) || !tokens.Next(address))
             continue;
         LoadedModule module;
         if (!ParseDecimal(size, module.Size) || !ParseHex(address, module.Address)) continue;

@@ -63,8 +63,7 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR baseName, DWORD s
     const auto images = ImagesOf(process, own);
     size_t index = 0;
     if (!images || !FindImage(*images, module, index)) return 0;
-    return vlinux::CopyToNameBuffer(vlinux::BaseNameOf(images->List()[index].Path), baseName,
-                                    size);
+    return vlinux::CopyToNameBuffer(vlinux::BaseNameOf(images->List()[index].Path), baseName, size);
 }
 
 DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR fileName, DWORD size) {
@@ -89,10 +88,10 @@ BOOL GetModuleInformation(HANDLE process, HMODULE module, LPMODULEINFO moduleInf
 
     // The ELF header as mapped at the base. An image whose header cannot be read (or is no ELF
     // header) is still described, with no entry point.
-    const uint64_t entry = images->EntryPoint(index, [target](uint64_t address, void* buffer,
-                                                              size_t size) {
-        return target->ReadMemory(address, buffer, size);
-    });
+    const uint64_t entry =
+        images->EntryPoint(index, [target](uint64_t address, void* buffer, size_t size) {
+            return target->ReadMemory(address, buffer, size);
+        });
     moduleInfo->lpBaseOfDll = reinterpret_cast<LPVOID>(image.Base);
     moduleInfo->SizeOfImage =
         static_cast<DWORD>(std::min<uint64_t>(image.End - image.Base, UINT32_MAX));

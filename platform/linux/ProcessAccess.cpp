@@ -39,7 +39,7 @@ bool BootTime(uint64_t& bootTime) {
 
 void SetErrnoError() {
     SetLastError(errno == ENOENT || errno == ESRCH ? ERROR_NO_SUCH_PROCESS
-                                                    : static_cast<DWORD>(errno));
+                                                   : static_cast<DWORD>(errno));
 }
 
 }  // namespace

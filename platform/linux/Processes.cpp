@@ -78,8 +78,8 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     int result;
     if (target->PidFd() >= 0) {
         // Through the pidfd: a pid that was reused meanwhile is never signalled.
-        result = static_cast<int>(syscall(SYS_pidfd_send_signal, target->PidFd(), SIGKILL,
-                                          nullptr, 0));
+        result =
+            static_cast<int>(syscall(SYS_pidfd_send_signal, target->PidFd(), SIGKILL, nullptr, 0));
     } else if (vlinux::IsLiveProcRoot()) {
         // A kernel without pidfds: the dir fd still reads only while its process lives, so a
         // readable stat right before the kill means the pid is still that process's.
@@ -112,8 +112,7 @@ BOOL ReadProcessMemory(HANDLE process, LPCVOID baseAddress, LPVOID buffer, SIZE_
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const ssize_t got =
-        target->ReadMemory(reinterpret_cast<uint64_t>(baseAddress), buffer, size);
+    const ssize_t got = target->ReadMemory(reinterpret_cast<uint64_t>(baseAddress), buffer, size);
     if (got < 0) {
         SetLastError(errno == EPERM || errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PARTIAL_COPY);
         return FALSE;

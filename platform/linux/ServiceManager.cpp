@@ -24,9 +24,8 @@ namespace {
 // Rights that only read the registry; everything else changes it and needs root.
 constexpr DWORD kManagerReadRights =
     SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS;
-constexpr DWORD kServiceReadRights =
-    SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_ENUMERATE_DEPENDENTS |
-    SERVICE_INTERROGATE;
+constexpr DWORD kServiceReadRights = SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS |
+                                     SERVICE_ENUMERATE_DEPENDENTS | SERVICE_INTERROGATE;
 
 const char kConfigFile[] = "config";
 const char kStateFile[] = "state";
@@ -134,7 +133,8 @@ bool ReadRunning(const std::string& name, RunningState& state) {
 }
 
 bool RemoveServiceFolder(const std::string& name) {
-    for (const char* file : {kConfigFile, kStateFile, kDeleteMark}) unlink(ServiceFile(name, file).c_str());
+    for (const char* file : {kConfigFile, kStateFile, kDeleteMark})
+        unlink(ServiceFile(name, file).c_str());
     return rmdir(ServiceFolder(name).c_str()) == 0;
 }
 
@@ -142,7 +142,8 @@ bool RemoveServiceFolder(const std::string& name) {
 class RegistryLock {
 public:
     RegistryLock() {
-        fd_ = open((ServiceRegistryFolder() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ =
+            open((ServiceRegistryFolder() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
             while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -310,8 +311,10 @@ BOOL StartServiceA(SC_HANDLE service, DWORD argumentCount, LPCSTR* arguments) {
         SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
         return FALSE;
     }
-    if (!LaunchHelper(object->Name, config.ImagePath, argumentCount, arguments, state)) return FALSE;
-    const std::string text = std::to_string(state.Pid) + " " + std::to_string(state.StartTime) + "\n";
+    if (!LaunchHelper(object->Name, config.ImagePath, argumentCount, arguments, state))
+        return FALSE;
+    const std::string text =
+        std::to_string(state.Pid) + " " + std::to_string(state.StartTime) + "\n";
     if (!WriteFileAtomically(ServiceFile(object->Name, kStateFile), text)) {
         const DWORD error = static_cast<DWORD>(errno);
         StopHelper(object->Name, state);  // a helper nobody could stop again is not left behind
@@ -322,7 +325,7 @@ BOOL StartServiceA(SC_HANDLE service, DWORD argumentCount, LPCSTR* arguments) {
 }
 
 BOOL ControlService(SC_HANDLE service, DWORD control, LPSERVICE_STATUS status) {
-    const DWORD right = control == SERVICE_CONTROL_STOP ? SERVICE_STOP
+    const DWORD right = control == SERVICE_CONTROL_STOP          ? SERVICE_STOP
                         : control == SERVICE_CONTROL_INTERROGATE ? SERVICE_INTERROGATE
                                                                  : 0;
     ServiceObject* object = ServiceOf(service, right);

@@ -120,7 +120,8 @@ bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD a
         syscall(SYS_close_range, kReadyFd + 1, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
         execv(argv[0], argv.data());
         const int error = errno;
-        if (write(info[1], &error, sizeof error) != sizeof error) { /* nothing to tell it with */ }
+        if (write(info[1], &error, sizeof error) != sizeof error) { /* nothing to tell it with */
+        }
         _exit(127);
     }
 

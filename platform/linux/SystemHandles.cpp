@@ -37,11 +37,16 @@ BYTE AnonymousKind(const std::string& kind) {
         const char* Name;
         BYTE Type;
     } kKinds[] = {
-        {"[eventfd]", LINUX_OBJECT_TYPE_EVENTFD},       {"[eventpoll]", LINUX_OBJECT_TYPE_EPOLL},
-        {"[timerfd]", LINUX_OBJECT_TYPE_TIMERFD},       {"[signalfd]", LINUX_OBJECT_TYPE_SIGNALFD},
-        {"inotify", LINUX_OBJECT_TYPE_INOTIFY},         {"[fanotify]", LINUX_OBJECT_TYPE_FANOTIFY},
-        {"[pidfd]", LINUX_OBJECT_TYPE_PIDFD},           {"[userfaultfd]", LINUX_OBJECT_TYPE_USERFAULTFD},
-        {"[io_uring]", LINUX_OBJECT_TYPE_IO_URING},     {"[perf_event]", LINUX_OBJECT_TYPE_PERF_EVENT},
+        {"[eventfd]", LINUX_OBJECT_TYPE_EVENTFD},
+        {"[eventpoll]", LINUX_OBJECT_TYPE_EPOLL},
+        {"[timerfd]", LINUX_OBJECT_TYPE_TIMERFD},
+        {"[signalfd]", LINUX_OBJECT_TYPE_SIGNALFD},
+        {"inotify", LINUX_OBJECT_TYPE_INOTIFY},
+        {"[fanotify]", LINUX_OBJECT_TYPE_FANOTIFY},
+        {"[pidfd]", LINUX_OBJECT_TYPE_PIDFD},
+        {"[userfaultfd]", LINUX_OBJECT_TYPE_USERFAULTFD},
+        {"[io_uring]", LINUX_OBJECT_TYPE_IO_URING},
+        {"[perf_event]", LINUX_OBJECT_TYPE_PERF_EVENT},
     };
     for (const auto& known : kKinds) {
         if (kind == known.Name) return known.Type;
@@ -127,22 +132,22 @@ BYTE LinuxObjectTypeOf(const std::string& target, bool haveMode, mode_t mode) {
     if (StartsWith(target, "pipe:[")) return LINUX_OBJECT_TYPE_PIPE;
     if (!haveMode) return LINUX_OBJECT_TYPE_UNKNOWN;
     switch (mode & S_IFMT) {
-    case S_IFREG:
-        return LINUX_OBJECT_TYPE_FILE;
-    case S_IFDIR:
-        return LINUX_OBJECT_TYPE_DIRECTORY;
-    case S_IFCHR:
-        return LINUX_OBJECT_TYPE_CHAR_DEVICE;
-    case S_IFBLK:
-        return LINUX_OBJECT_TYPE_BLOCK_DEVICE;
-    case S_IFIFO:
-        return LINUX_OBJECT_TYPE_PIPE;
-    case S_IFSOCK:
-        return LINUX_OBJECT_TYPE_SOCKET;
-    case S_IFLNK:
-        return LINUX_OBJECT_TYPE_SYMLINK;
-    default:
-        return LINUX_OBJECT_TYPE_UNKNOWN;
+        case S_IFREG:
+            return LINUX_OBJECT_TYPE_FILE;
+        case S_IFDIR:
+            return LINUX_OBJECT_TYPE_DIRECTORY;
+        case S_IFCHR:
+            return LINUX_OBJECT_TYPE_CHAR_DEVICE;
+        case S_IFBLK:
+            return LINUX_OBJECT_TYPE_BLOCK_DEVICE;
+        case S_IFIFO:
+            return LINUX_OBJECT_TYPE_PIPE;
+        case S_IFSOCK:
+            return LINUX_OBJECT_TYPE_SOCKET;
+        case S_IFLNK:
+            return LINUX_OBJECT_TYPE_SYMLINK;
+        default:
+            return LINUX_OBJECT_TYPE_UNKNOWN;
     }
 }
 
@@ -154,7 +159,8 @@ bool ParseFdInfoFlags(const std::string& text, unsigned& flags) {
             const std::string value = text.substr(line + 6, end - line - 6);
             const size_t start = value.find_first_not_of(" \t");
             if (start == std::string::npos) return false;
-            const std::string digits = value.substr(start, value.find_last_not_of(" \t\r") + 1 - start);
+            const std::string digits =
+                value.substr(start, value.find_last_not_of(" \t\r") + 1 - start);
             if (digits.empty() || digits.size() > 11 ||
                 digits.find_first_not_of("01234567") != std::string::npos)
                 return false;

@@ -11,13 +11,9 @@ namespace vlinux {
 
 namespace {
 
-size_t Padded(size_t n) {
-    return (n + 3) & ~size_t(3);
-}
+size_t Padded(size_t n) { return (n + 3) & ~size_t(3); }
 
-void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    std::memcpy(&out[at], &v, 4);
-}
+void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
 
 uint32_t GetWord(const uint8_t* p) {
     uint32_t v;

@@ -231,8 +231,6 @@ bool ReadVersionNote(const std::string& path, VersionNote& note) {
     return bytes.Ok() && FindVersionNote(bytes, note);
 }
 
-bool ReadOwnVersionNote(VersionNote& note) {
-    return ReadVersionNote("/proc/self/exe", note);
-}
+bool ReadOwnVersionNote(VersionNote& note) { return ReadVersionNote("/proc/self/exe", note); }
 
 }  // namespace vlinux

@@ -37,17 +37,16 @@ constexpr size_t kArenaBytes = 1 << 20;
 alignas(16) unsigned char g_arena[kArenaBytes];
 size_t g_arenaUsed = 0;
 
-std::map<PVOID, ObjectRecord> g_objects;            // by body address
-std::map<std::u16string, PDEVICE_OBJECT> g_devices; // the \Device directory
-std::map<std::u16string, std::u16string> g_links;   // symbolic links and their targets
+std::map<PVOID, ObjectRecord> g_objects;             // by body address
+std::map<std::u16string, PDEVICE_OBJECT> g_devices;  // the \Device directory
+std::map<std::u16string, std::u16string> g_links;    // symbolic links and their targets
 std::deque<DRIVER_OBJECT> g_drivers;
 NTK_IDT_REGISTER g_idtRegister = {};
 
 PVOID ArenaAllocate(size_t bytes)
 {
     size_t rounded = (bytes + 15) & ~size_t(15);
-    if (rounded > kArenaBytes - g_arenaUsed)
-        throw std::bad_alloc();
+    if (rounded > kArenaBytes - g_arenaUsed) throw std::bad_alloc();
     PVOID p = g_arena + g_arenaUsed;
     g_arenaUsed += rounded;
     std::memset(p, 0, rounded);
@@ -63,8 +62,7 @@ ObjectHeader* HeaderOf(PVOID body)
 ObjectRecord& RecordOf(PVOID body)
 {
     auto it = g_objects.find(body);
-    if (it == g_objects.end())
-        ExRaiseAccessViolation();
+    if (it == g_objects.end()) ExRaiseAccessViolation();
     return it->second;
 }
 
@@ -81,8 +79,7 @@ struct sigaction g_oldSegv, g_oldBus;
 
 void OnFault(int signal, siginfo_t*, void*)
 {
-    if (t_topFrame)
-        JumpToInnermostGuard();
+    if (t_topFrame) JumpToInnermostGuard();
     // A fault outside every guard: let the previous handler (or the default) take it.
     sigaction(SIGSEGV, &g_oldSegv, nullptr);
     sigaction(SIGBUS, &g_oldBus, nullptr);
@@ -126,8 +123,7 @@ ntk::Completion Send(PDEVICE_OBJECT device, UCHAR major, ULONG code, const void*
 {
     // Bytes the driver does not write keep a pattern, so a test sees what it left alone.
     std::vector<unsigned char> systemBuffer(std::max(inputLength, outputLength), 0xCD);
-    if (inputLength)
-        std::memcpy(systemBuffer.data(), input, inputLength);
+    if (inputLength) std::memcpy(systemBuffer.data(), input, inputLength);
 
     IrpBlock block = {};
     block.Irp.Type = IO_TYPE_IRP;
@@ -156,14 +152,13 @@ ntk::Completion Send(PDEVICE_OBJECT device, UCHAR major, ULONG code, const void*
     return result;
 }
 
-} // namespace
+}  // namespace
 
 // Runtime routines ---------------------------------------------------------------------------
 size_t wcslen(const WCHAR* s)
 {
     size_t n = 0;
-    while (s[n])
-        ++n;
+    while (s[n]) ++n;
     return n;
 }
 
@@ -171,8 +166,7 @@ WCHAR* wcsncat(WCHAR* destination, const WCHAR* source, size_t count)
 {
     WCHAR* end = destination + wcslen(destination);
     size_t i = 0;
-    for (; i < count && source[i]; ++i)
-        end[i] = source[i];
+    for (; i < count && source[i]; ++i) end[i] = source[i];
     end[i] = 0;
     return destination;
 }
@@ -192,8 +186,7 @@ VOID RtlInitUnicodeString(PUNICODE_STRING DestinationString, PCWSTR SourceString
 
 static std::u16string Text(PUNICODE_STRING s)
 {
-    if (!s || !s->Buffer)
-        return std::u16string();
+    if (!s || !s->Buffer) return std::u16string();
     return std::u16string(s->Buffer, s->Length / sizeof(WCHAR));
 }
 
@@ -204,11 +197,9 @@ NTSTATUS IoCreateDevice(PDRIVER_OBJECT DriverObject, ULONG DeviceExtensionSize,
                         PDEVICE_OBJECT* DeviceObject)
 {
     std::u16string name = Text(DeviceName);
-    if (DeviceName && g_devices.count(name))
-        return STATUS_OBJECT_NAME_COLLISION;
-    auto* device = static_cast<PDEVICE_OBJECT>(
-        ntk::CreateObject(sizeof(DEVICE_OBJECT) + DeviceExtensionSize,
-                          DeviceName ? name.c_str() : nullptr, 1, 0));
+    if (DeviceName && g_devices.count(name)) return STATUS_OBJECT_NAME_COLLISION;
+    auto* device = static_cast<PDEVICE_OBJECT>(ntk::CreateObject(
+        sizeof(DEVICE_OBJECT) + DeviceExtensionSize, DeviceName ? name.c_str() : nullptr, 1, 0));
     device->Type = IO_TYPE_DEVICE;
     device->Size = (USHORT)(sizeof(DEVICE_OBJECT) + DeviceExtensionSize);
     device->DriverObject = DriverObject;
@@ -218,8 +209,7 @@ NTSTATUS IoCreateDevice(PDRIVER_OBJECT DriverObject, ULONG DeviceExtensionSize,
     device->DeviceExtension = DeviceExtensionSize ? device + 1 : nullptr;
     device->NextDevice = DriverObject->DeviceObject;
     DriverObject->DeviceObject = device;
-    if (DeviceName)
-        g_devices[name] = device;
+    if (DeviceName) g_devices[name] = device;
     *DeviceObject = device;
     return STATUS_SUCCESS;
 }
@@ -297,10 +287,8 @@ NTSTATUS ObQueryNameString(PVOID Object, POBJECT_NAME_INFORMATION ObjectNameInfo
     }
     size_t nameBytes = record.Name.size() * sizeof(WCHAR);
     size_t required = sizeof(OBJECT_NAME_INFORMATION) + (record.Named ? nameBytes + 2 : 0);
-    if (ReturnLength)
-        *ReturnLength = (ULONG)required;
-    if (Length < required)
-        return STATUS_INFO_LENGTH_MISMATCH;
+    if (ReturnLength) *ReturnLength = (ULONG)required;
+    if (Length < required) return STATUS_INFO_LENGTH_MISMATCH;
     UNICODE_STRING& name = ObjectNameInfo->Name;
     if (!record.Named) {
         name.Length = name.MaximumLength = 0;
@@ -317,8 +305,7 @@ NTSTATUS ObQueryNameString(PVOID Object, POBJECT_NAME_INFORMATION ObjectNameInfo
 // Guards -------------------------------------------------------------------------------------
 VOID ExRaiseAccessViolation()
 {
-    if (!t_topFrame)
-        std::abort(); // an unguarded fault stops the machine
+    if (!t_topFrame) std::abort();  // an unguarded fault stops the machine
     JumpToInnermostGuard();
 }
 
@@ -327,18 +314,15 @@ VOID NtkEnterGuard(NtkGuardFrame* Frame)
     Frame->Outer = t_topFrame;
     Frame->Active = true;
     t_topFrame = Frame;
-    if (!Frame->Outer)
-        InstallFaultHandlers();
+    if (!Frame->Outer) InstallFaultHandlers();
 }
 
 VOID NtkLeaveGuard(NtkGuardFrame* Frame)
 {
-    if (!Frame->Active)
-        return;
+    if (!Frame->Active) return;
     Frame->Active = false;
     t_topFrame = Frame->Outer;
-    if (!t_topFrame)
-        RestoreFaultHandlers();
+    if (!t_topFrame) RestoreFaultHandlers();
 }
 
 VOID NtkStoreIdtRegister(NTK_IDT_REGISTER* Register)
@@ -382,8 +366,7 @@ PDEVICE_OBJECT CreateDeviceObject(const char16_t* name)
     auto* device = static_cast<PDEVICE_OBJECT>(CreateObject(sizeof(DEVICE_OBJECT), name, 1, 0));
     device->Type = IO_TYPE_DEVICE;
     device->Size = sizeof(DEVICE_OBJECT);
-    if (name)
-        g_devices[name] = device;
+    if (name) g_devices[name] = device;
     return device;
 }
 
@@ -443,17 +426,14 @@ PDEVICE_OBJECT FindDevice(const std::u16string& name)
 bool FindLink(const std::u16string& link, std::u16string* target)
 {
     auto it = g_links.find(link);
-    if (it == g_links.end())
-        return false;
-    if (target)
-        *target = it->second;
+    if (it == g_links.end()) return false;
+    if (target) *target = it->second;
     return true;
 }
 
 NTSTATUS CreateLink(const std::u16string& link, const std::u16string& target)
 {
-    if (g_links.count(link))
-        return STATUS_OBJECT_NAME_COLLISION;
+    if (g_links.count(link)) return STATUS_OBJECT_NAME_COLLISION;
     g_links[link] = target;
     return STATUS_SUCCESS;
 }
@@ -469,8 +449,7 @@ DRIVER_OBJECT* CreateDriverObject()
     driver = DRIVER_OBJECT{};
     driver.Type = IO_TYPE_DRIVER;
     driver.Size = sizeof(DRIVER_OBJECT);
-    for (auto& dispatch : driver.MajorFunction)
-        dispatch = DefaultDispatch;
+    for (auto& dispatch : driver.MajorFunction) dispatch = DefaultDispatch;
     return &driver;
 }
 
@@ -487,20 +466,17 @@ Completion SendMajor(PDEVICE_OBJECT device, UCHAR major)
 
 NTSTATUS OpenHandle(PDEVICE_OBJECT device)
 {
-    if ((device->Flags & DO_EXCLUSIVE) && device->ReferenceCount > 0)
-        return STATUS_ACCESS_DENIED;
+    if ((device->Flags & DO_EXCLUSIVE) && device->ReferenceCount > 0) return STATUS_ACCESS_DENIED;
     NTSTATUS status = SendMajor(device, IRP_MJ_CREATE).Status;
-    if (NT_SUCCESS(status))
-        ++device->ReferenceCount;
+    if (NT_SUCCESS(status)) ++device->ReferenceCount;
     return status;
 }
 
 NTSTATUS CloseHandle(PDEVICE_OBJECT device)
 {
     NTSTATUS status = SendMajor(device, IRP_MJ_CLOSE).Status;
-    if (device->ReferenceCount > 0)
-        --device->ReferenceCount;
+    if (device->ReferenceCount > 0) --device->ReferenceCount;
     return status;
 }
 
-} // namespace ntk
+}  // namespace ntk

@@ -69,8 +69,8 @@ constexpr NTSTATUS STATUS_OBJECT_NAME_NOT_FOUND = (NTSTATUS)0xC0000034u;
 constexpr NTSTATUS STATUS_OBJECT_NAME_COLLISION = (NTSTATUS)0xC0000035u;
 
 struct UNICODE_STRING {
-    USHORT Length;        // bytes, without a terminator
-    USHORT MaximumLength; // bytes
+    USHORT Length;         // bytes, without a terminator
+    USHORT MaximumLength;  // bytes
     PWSTR Buffer;
 };
 typedef UNICODE_STRING* PUNICODE_STRING;
@@ -147,7 +147,7 @@ struct IRP {
     USHORT Size;
     union {
         PIRP MasterIrp;
-        PVOID SystemBuffer; // buffered I/O: input in, output out, max(input, output) bytes
+        PVOID SystemBuffer;  // buffered I/O: input in, output out, max(input, output) bytes
     } AssociatedIrp;
     IO_STATUS_BLOCK IoStatus;
     CCHAR StackCount;
@@ -180,7 +180,7 @@ struct DEVICE_OBJECT {
 struct DRIVER_OBJECT {
     CSHORT Type;
     CSHORT Size;
-    PDEVICE_OBJECT DeviceObject; // the driver's devices, newest first
+    PDEVICE_OBJECT DeviceObject;  // the driver's devices, newest first
     ULONG Flags;
     PVOID DriverStart;
     ULONG DriverSize;
@@ -280,16 +280,18 @@ struct NtkGuardFrame {
 VOID NtkEnterGuard(NtkGuardFrame* Frame);
 VOID NtkLeaveGuard(NtkGuardFrame* Frame);
 
-#define NTK_TRY                                                                                  \
-    {                                                                                            \
-        NtkGuardFrame ntkGuardFrame_;                                                            \
-        NtkEnterGuard(&ntkGuardFrame_);                                                          \
+#define NTK_TRY                         \
+    {                                   \
+        NtkGuardFrame ntkGuardFrame_;   \
+        NtkEnterGuard(&ntkGuardFrame_); \
         if (sigsetjmp(ntkGuardFrame_.Jump, 1) == 0) {
-#define NTK_EXCEPT                                                                               \
-        NtkLeaveGuard(&ntkGuardFrame_);                                                          \
-        } else {
-#define NTK_END_TRY                                                                              \
-        }                                                                                        \
+#define NTK_EXCEPT                  \
+    NtkLeaveGuard(&ntkGuardFrame_); \
+    }                               \
+    else                            \
+    {
+#define NTK_END_TRY \
+    }               \
     }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,9 +336,9 @@ struct Completion {
     NTSTATUS Returned = 0;  // what the dispatch routine returned
     NTSTATUS Status = 0;    // the I/O status block's status
     ULONG_PTR Information = 0;
-    int Completions = 0;    // how often the request was completed
-    CCHAR Boost = 0;        // the priority boost of the completion
-    std::vector<unsigned char> Output; // the first Information bytes of the system buffer
+    int Completions = 0;                // how often the request was completed
+    CCHAR Boost = 0;                    // the priority boost of the completion
+    std::vector<unsigned char> Output;  // the first Information bytes of the system buffer
 };
 
 // Sends one request to device's driver the way the I/O manager does: a buffered system buffer
@@ -350,4 +352,4 @@ Completion SendMajor(PDEVICE_OBJECT device, UCHAR major);
 NTSTATUS OpenHandle(PDEVICE_OBJECT device);
 NTSTATUS CloseHandle(PDEVICE_OBJECT device);
 
-} // namespace ntk
+}  // namespace ntk

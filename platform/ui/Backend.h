@@ -20,15 +20,15 @@ class TControl;
 // kind once, with a null detail, when the outermost bracket ends; ItemDeleting is never held
 // back, so that a backend can drop what it keeps for a node or item before it is freed.
 enum class TUIChange {
-    Text,          // caption or text
-    Bounds,        // position, size or alignment
-    Visible,       // shown or hidden (a form: shown or closed)
+    Text,     // caption or text
+    Bounds,   // position, size or alignment
+    Visible,  // shown or hidden (a form: shown or closed)
     Enabled,
     Font,
     Color,
-    Parent,        // moved to another parent (or removed from it)
+    Parent,  // moved to another parent (or removed from it)
     Hint,
-    Picture,       // image index, image list or stock picture
+    Picture,  // image index, image list or stock picture
     Checked,
     Options,       // any other setting (read-only, bevels, border style, row select ...)
     Items,         // nodes, list items, menu items, tab sheets or image-list entries; detail:

@@ -10,16 +10,14 @@ void TList::Pack()
 int TList::IndexOf(const void* item) const
 {
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i] == item)
-            return static_cast<int>(i);
+        if (FItems[i] == item) return static_cast<int>(i);
     return -1;
 }
 
 int TStringList::IndexOf(const AnsiString& s) const
 {
     for (size_t i = 0; i < FStrings.size(); ++i)
-        if (AnsiLowerCase(FStrings[i]) == AnsiLowerCase(s))
-            return static_cast<int>(i);
+        if (AnsiLowerCase(FStrings[i]) == AnsiLowerCase(s)) return static_cast<int>(i);
     return -1;
 }
 
@@ -42,13 +40,11 @@ void TStringList::SetText(const AnsiString& text)
         char c = text[i];
         if (c == '\r' || c == '\n') {
             FStrings.push_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             start = i + 1;
         }
         ++i;
     }
-    if (start < text.size())
-        FStrings.push_back(text.substr(start));
+    if (start < text.size()) FStrings.push_back(text.substr(start));
     Changed();
 }

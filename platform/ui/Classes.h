@@ -64,8 +64,7 @@ public:
     int Count() const { return static_cast<int>(FStrings.size()); }
     void Clear()
     {
-        if (FStrings.empty())
-            return;
+        if (FStrings.empty()) return;
         FStrings.clear();
         Changed();
     }
@@ -79,8 +78,7 @@ public:
 private:
     void Changed()
     {
-        if (OnChange)
-            OnChange();
+        if (OnChange) OnChange();
     }
 
     std::vector<AnsiString> FStrings;

@@ -14,8 +14,7 @@ void Erase(std::vector<TComponent*>& list, const TComponent* c)
 TComponent::TComponent(TComponent* AOwner)
 {
     if (AOwner) {
-        if (AOwner->Loading())
-            FComponentState |= csLoading;
+        if (AOwner->Loading()) FComponentState |= csLoading;
         AOwner->InsertComponent(this);
     }
 }
@@ -23,8 +22,7 @@ TComponent::TComponent(TComponent* AOwner)
 TComponent::~TComponent()
 {
     FComponentState |= csDestroying;
-    if (Application && this != Application)
-        Application->Backend().Destroying(this);
+    if (Application && this != Application) Application->Backend().Destroying(this);
     DestroyComponents();
     // Everyone who may hold a pointer to this component hears of its removal.
     std::vector<TComponent*> notifies;
@@ -33,8 +31,7 @@ TComponent::~TComponent()
         Erase(c->FFreeNotifies, this);
         c->Notification(this, opRemove);
     }
-    if (FOwner)
-        FOwner->RemoveComponent(this);
+    if (FOwner) FOwner->RemoveComponent(this);
 }
 
 void TComponent::InsertComponent(TComponent* component)
@@ -59,21 +56,17 @@ void TComponent::DestroyComponents()
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const
 {
-    if (name.empty())
-        return nullptr;
+    if (name.empty()) return nullptr;
     const AnsiString wanted = AnsiLowerCase(name);
     for (TComponent* c : FComponents)
-        if (AnsiLowerCase(c->FName) == wanted)
-            return c;
+        if (AnsiLowerCase(c->FName) == wanted) return c;
     return nullptr;
 }
 
 void TComponent::EndLoading()
 {
-    if (!Loading())
-        return;
-    for (size_t i = 0; i < FComponents.size(); ++i)
-        FComponents[i]->EndLoading();
+    if (!Loading()) return;
+    for (size_t i = 0; i < FComponents.size(); ++i) FComponents[i]->EndLoading();
     Loaded();
 }
 
@@ -84,8 +77,7 @@ void TComponent::Loaded()
 
 void TComponent::FreeNotification(TComponent* component)
 {
-    if (!component || component == this)
-        return;
+    if (!component || component == this) return;
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
         FFreeNotifies.push_back(component);
     if (std::find(component->FFreeNotifies.begin(), component->FFreeNotifies.end(), this) ==
@@ -95,26 +87,21 @@ void TComponent::FreeNotification(TComponent* component)
 
 void TComponent::RemoveFreeNotification(TComponent* component)
 {
-    if (!component)
-        return;
+    if (!component) return;
     Erase(FFreeNotifies, component);
     Erase(component->FFreeNotifies, this);
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation)
 {
-    if (Operation == opRemove && AComponent)
-        Erase(FFreeNotifies, AComponent);
-    if (Operation != opRemove)
-        return;
+    if (Operation == opRemove && AComponent) Erase(FFreeNotifies, AComponent);
+    if (Operation != opRemove) return;
     // By index: a handler may add or remove components meanwhile.
     for (size_t i = 0; i < FComponents.size(); ++i)
-        if (FComponents[i] != AComponent)
-            FComponents[i]->Notification(AComponent, Operation);
+        if (FComponents[i] != AComponent) FComponents[i]->Notification(AComponent, Operation);
 }
 
 void TComponent::NotifyChanged(TUIChange what, const void* detail)
 {
-    if (Application && !Destroying())
-        Application->Backend().Changed(this, what, detail);
+    if (Application && !Destroying()) Application->Backend().Changed(this, what, detail);
 }

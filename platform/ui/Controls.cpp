@@ -50,16 +50,14 @@ LPARAM ShiftStateToKeyData(TShiftState shift)
 
 void TFont::SetName(const AnsiString& name)
 {
-    if (name == FName)
-        return;
+    if (name == FName) return;
     FName = name;
     Changed();
 }
 
 void TFont::SetHeight(int height)
 {
-    if (height == FHeight)
-        return;
+    if (height == FHeight) return;
     FHeight = height;
     Changed();
 }
@@ -78,32 +76,28 @@ void TFont::SetSize(int points)
 
 void TFont::SetCharset(TFontCharset charset)
 {
-    if (charset == FCharset)
-        return;
+    if (charset == FCharset) return;
     FCharset = charset;
     Changed();
 }
 
 void TFont::SetColor(TColor color)
 {
-    if (color == FColor)
-        return;
+    if (color == FColor) return;
     FColor = color;
     Changed();
 }
 
 void TFont::SetStyle(unsigned style)
 {
-    if (style == FStyle)
-        return;
+    if (style == FStyle) return;
     FStyle = style;
     Changed();
 }
 
 void TFont::Assign(const TFont& other)
 {
-    if (*this == other)
-        return;
+    if (*this == other) return;
     FName = other.FName;
     FHeight = other.FHeight;
     FCharset = other.FCharset;
@@ -120,8 +114,7 @@ bool TFont::operator==(const TFont& o) const
 
 void TFont::Changed()
 {
-    if (OnChange)
-        OnChange();
+    if (OnChange) OnChange();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,8 +123,7 @@ void TFont::Changed()
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner)
 {
     FFont.OnChange = [this] {
-        if (!FSettingParentFont)
-            FParentFont = false;
+        if (!FSettingParentFont) FParentFont = false;
         NotifyChanged(TUIChange::Font);
         ParentFontChanged();
     };
@@ -150,8 +142,7 @@ TControl::~TControl()
 
 void TControl::SetParent(TWinControl* parent)
 {
-    if (parent == FParent || parent == this)
-        return;
+    if (parent == FParent || parent == this) return;
     if (FParent) {
         auto& list = FParent->FControls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -164,24 +155,21 @@ void TControl::SetParent(TWinControl* parent)
             FFont.Assign(parent->Font());
             FSettingParentFont = false;
         }
-        if (FParentColor)
-            FColor = parent->Color();
+        if (FParentColor) FColor = parent->Color();
     }
     NotifyChanged(TUIChange::Parent);
 }
 
 void TControl::SetAlign(TAlign align)
 {
-    if (align == FAlign)
-        return;
+    if (align == FAlign) return;
     FAlign = align;
     NotifyChanged(TUIChange::Bounds);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
-        return;
+    if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
     FLeft = left;
     FTop = top;
     FWidth = width;
@@ -191,8 +179,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
 
 void TControl::SetVisible(bool visible)
 {
-    if (visible == FVisible)
-        return;
+    if (visible == FVisible) return;
     FVisible = visible;
     NotifyChanged(TUIChange::Visible);
 }
@@ -200,23 +187,20 @@ void TControl::SetVisible(bool visible)
 bool TControl::Showing() const
 {
     for (const TControl* c = this; c; c = c->FParent)
-        if (!c->FVisible)
-            return false;
+        if (!c->FVisible) return false;
     return true;
 }
 
 void TControl::SetEnabled(bool enabled)
 {
-    if (enabled == FEnabled)
-        return;
+    if (enabled == FEnabled) return;
     FEnabled = enabled;
     NotifyChanged(TUIChange::Enabled);
 }
 
 void TControl::SetText(const AnsiString& text)
 {
-    if (text == FText)
-        return;
+    if (text == FText) return;
     FText = text;
     NotifyChanged(TUIChange::Text);
 }
@@ -234,8 +218,7 @@ void TControl::SetParentFont(bool parentFont)
 void TControl::SetColor(TColor color)
 {
     FParentColor = false;
-    if (color == FColor)
-        return;
+    if (color == FColor) return;
     FColor = color;
     NotifyChanged(TUIChange::Color);
     ParentColorChanged();
@@ -251,25 +234,25 @@ void TControl::SetParentColor(bool parentColor)
     }
 }
 
-void TControl::ParentFontChanged() {}
-void TControl::ParentColorChanged() {}
+void TControl::ParentFontChanged()
+{
+}
+void TControl::ParentColorChanged()
+{
+}
 
 void TControl::SetPopupMenu(TPopupMenu* menu)
 {
-    if (menu == FPopupMenu)
-        return;
-    if (FPopupMenu)
-        RemoveFreeNotification(FPopupMenu);
+    if (menu == FPopupMenu) return;
+    if (FPopupMenu) RemoveFreeNotification(FPopupMenu);
     FPopupMenu = menu;
-    if (menu)
-        FreeNotification(menu);
+    if (menu) FreeNotification(menu);
     NotifyChanged(TUIChange::Options);
 }
 
 void TControl::SetHint(const AnsiString& hint)
 {
-    if (hint == FHint)
-        return;
+    if (hint == FHint) return;
     FHint = hint;
     NotifyChanged(TUIChange::Hint);
 }
@@ -277,8 +260,7 @@ void TControl::SetHint(const AnsiString& hint)
 void TControl::Notification(TComponent* AComponent, TOperation Operation)
 {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FPopupMenu)
-        FPopupMenu = nullptr;
+    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
 TPoint TControl::ClientToScreen(const TPoint& point) const
@@ -317,22 +299,22 @@ void TControl::WndProc(TMessage& Message)
 void TControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        TWMMouse m;
-        m.Msg = Message.Msg;
-        m.Keys = Message.WParam;
-        m.XPos = LowSigned(Message.LParam);
-        m.YPos = HighSigned(Message.LParam);
-        if (Message.Msg == WM_LBUTTONDOWN)
-            WMLButtonDown(m);
-        else
-            WMRButtonDown(m);
-        Message.Result = m.Result;
-        break;
-    }
-    default:
-        DefaultHandler(Message);
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: {
+            TWMMouse m;
+            m.Msg = Message.Msg;
+            m.Keys = Message.WParam;
+            m.XPos = LowSigned(Message.LParam);
+            m.YPos = HighSigned(Message.LParam);
+            if (Message.Msg == WM_LBUTTONDOWN)
+                WMLButtonDown(m);
+            else
+                WMRButtonDown(m);
+            Message.Result = m.Result;
+            break;
+        }
+        default:
+            DefaultHandler(Message);
     }
 }
 
@@ -340,25 +322,18 @@ namespace {
 TShiftState MouseKeysToShift(WPARAM keys)
 {
     TShiftState s = 0;
-    if (keys & MK_SHIFT)
-        s |= ssShift;
-    if (keys & MK_CONTROL)
-        s |= ssCtrl;
-    if (keys & MK_LBUTTON)
-        s |= ssLeft;
-    if (keys & MK_RBUTTON)
-        s |= ssRight;
-    if (keys & MK_MBUTTON)
-        s |= ssMiddle;
+    if (keys & MK_SHIFT) s |= ssShift;
+    if (keys & MK_CONTROL) s |= ssCtrl;
+    if (keys & MK_LBUTTON) s |= ssLeft;
+    if (keys & MK_RBUTTON) s |= ssRight;
+    if (keys & MK_MBUTTON) s |= ssMiddle;
     return s;
 }
 WPARAM ShiftToMouseKeys(TMouseButton button, TShiftState shift)
 {
     WPARAM k = 0;
-    if (shift & ssShift)
-        k |= MK_SHIFT;
-    if (shift & ssCtrl)
-        k |= MK_CONTROL;
+    if (shift & ssShift) k |= MK_SHIFT;
+    if (shift & ssCtrl) k |= MK_CONTROL;
     k |= button == mbLeft ? MK_LBUTTON : button == mbRight ? MK_RBUTTON : MK_MBUTTON;
     return k;
 }
@@ -377,8 +352,7 @@ void TControl::WMRButtonDown(TWMRButtonDown& Message)
 void TControl::MouseClick(TMouseButton button, TShiftState shift, int x, int y)
 {
     Application->RunGuarded(this, [&] {
-        if (!FEnabled)
-            return;
+        if (!FEnabled) return;
         if (button != mbMiddle)
             Perform(button == mbLeft ? WM_LBUTTONDOWN : WM_RBUTTONDOWN,
                     ShiftToMouseKeys(button, shift), PackPoint(x, y));
@@ -395,8 +369,7 @@ void TControl::MouseClick(TMouseButton button, TShiftState shift, int x, int y)
 void TControl::MouseDoubleClick(int x, int y)
 {
     Application->RunGuarded(this, [&] {
-        if (!FEnabled)
-            return;
+        if (!FEnabled) return;
         MouseClick(mbLeft, 0, x, y);
         DblClick();
     });
@@ -404,8 +377,7 @@ void TControl::MouseDoubleClick(int x, int y)
 
 void TControl::DoContextPopup(const TPoint& clientPoint)
 {
-    if (!FPopupMenu || !FPopupMenu->AutoPopup())
-        return;
+    if (!FPopupMenu || !FPopupMenu->AutoPopup()) return;
     TPoint screen = ClientToScreen(clientPoint);
     FPopupMenu->SetPopupComponent(this);
     FPopupMenu->Popup(screen.x, screen.y);
@@ -413,26 +385,22 @@ void TControl::DoContextPopup(const TPoint& clientPoint)
 
 void TControl::Click()
 {
-    if (OnClick)
-        OnClick(this);
+    if (OnClick) OnClick(this);
 }
 
 void TControl::DblClick()
 {
-    if (OnDblClick)
-        OnDblClick(this);
+    if (OnDblClick) OnDblClick(this);
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (OnMouseDown)
-        OnMouseDown(this, button, shift, x, y);
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (OnMouseUp)
-        OnMouseUp(this, button, shift, x, y);
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 TCustomForm* TControl::ParentForm() const
@@ -451,29 +419,27 @@ void TControl::NotifyChanged(TUIChange what, const void* detail)
 
 void TControl::EndDrawUpdate()
 {
-    if (FDrawUpdateCount == 0 || --FDrawUpdateCount > 0)
-        return;
+    if (FDrawUpdateCount == 0 || --FDrawUpdateCount > 0) return;
     unsigned pending = FPendingChanges;
     FPendingChanges = 0;
     for (unsigned bit = 0; pending != 0; ++bit, pending >>= 1)
-        if (pending & 1)
-            TComponent::NotifyChanged(static_cast<TUIChange>(bit), nullptr);
+        if (pending & 1) TComponent::NotifyChanged(static_cast<TUIChange>(bit), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
 // TWinControl
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner)
+{
+}
 
 TWinControl::~TWinControl()
 {
     // Owned controls go while this is still a window control; the others are orphaned.
     DestroyComponents();
-    for (TControl* c : FControls)
-        c->FParent = nullptr;
+    for (TControl* c : FControls) c->FParent = nullptr;
     FControls.clear();
-    if (FHandle)
-        HandleRegistry().erase(FHandle);
+    if (FHandle) HandleRegistry().erase(FHandle);
     // No exit event for a control that is going.
     TCustomForm* form = GetParentForm(this);
     if (form && form != static_cast<TControl*>(this) && form->FActiveControl == this)
@@ -505,18 +471,15 @@ bool TWinControl::Focused() const
 void TWinControl::SetFocus()
 {
     TCustomForm* form = GetParentForm(this);
-    if (form && form != static_cast<TControl*>(this))
-        form->SetActiveControl(this);
+    if (form && form != static_cast<TControl*>(this)) form->SetActiveControl(this);
 }
 
 void TWinControl::PressKey(WORD key, TShiftState shift)
 {
     Application->RunGuarded(this, [&] {
-        if (!Enabled())
-            return;
+        if (!Enabled()) return;
         TCustomForm* form = GetParentForm(this);
-        if (form && form->IsShortCut(key, shift))
-            return;
+        if (form && form->IsShortCut(key, shift)) return;
         Perform(WM_KEYDOWN, key, ShiftStateToKeyData(shift));
     });
 }
@@ -524,27 +487,26 @@ void TWinControl::PressKey(WORD key, TShiftState shift)
 void TWinControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_KEYDOWN: {
-        TWMKey m;
-        m.Msg = Message.Msg;
-        m.CharCode = static_cast<WORD>(Message.WParam);
-        m.KeyData = Message.LParam;
-        WMKeyDown(m);
-        Message.Result = m.Result;
-        break;
-    }
-    case CN_NOTIFY: {
-        TWMNotify m;
-        m.Msg = Message.Msg;
-        m.IDCtrl = static_cast<int>(Message.WParam);
-        m.NMHdr = reinterpret_cast<NMHDR*>(Message.LParam);
-        if (m.NMHdr)
-            CNNotify(m);
-        Message.Result = m.Result;
-        break;
-    }
-    default:
-        TControl::Dispatch(Message);
+        case WM_KEYDOWN: {
+            TWMKey m;
+            m.Msg = Message.Msg;
+            m.CharCode = static_cast<WORD>(Message.WParam);
+            m.KeyData = Message.LParam;
+            WMKeyDown(m);
+            Message.Result = m.Result;
+            break;
+        }
+        case CN_NOTIFY: {
+            TWMNotify m;
+            m.Msg = Message.Msg;
+            m.IDCtrl = static_cast<int>(Message.WParam);
+            m.NMHdr = reinterpret_cast<NMHDR*>(Message.LParam);
+            if (m.NMHdr) CNNotify(m);
+            Message.Result = m.Result;
+            break;
+        }
+        default:
+            TControl::Dispatch(Message);
     }
 }
 
@@ -559,13 +521,11 @@ bool TWinControl::DoKeyDown(WORD& key, TShiftState shift)
     TCustomForm* form = GetParentForm(this);
     if (form && form != static_cast<TControl*>(this) && form->KeyPreview() && form->OnKeyDown) {
         form->OnKeyDown(form, key, shift);
-        if (key == 0)
-            return false;
+        if (key == 0) return false;
     }
     if (OnKeyDown) {
         OnKeyDown(this, key, shift);
-        if (key == 0)
-            return false;
+        if (key == 0) return false;
     }
     return true;
 }

@@ -5,44 +5,41 @@
 // ---------------------------------------------------------------------------------------------
 // TPanel
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {}
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner)
+{
+}
 
 void TPanel::SetBevelOuter(TPanelBevel v)
 {
-    if (v == FBevelOuter)
-        return;
+    if (v == FBevelOuter) return;
     FBevelOuter = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TPanel::SetBevelInner(TPanelBevel v)
 {
-    if (v == FBevelInner)
-        return;
+    if (v == FBevelInner) return;
     FBevelInner = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TPanel::SetBevelWidth(int v)
 {
-    if (v == FBevelWidth)
-        return;
+    if (v == FBevelWidth) return;
     FBevelWidth = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TPanel::SetBorderWidth(int v)
 {
-    if (v == FBorderWidth)
-        return;
+    if (v == FBorderWidth) return;
     FBorderWidth = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TPanel::SetAlignment(TAlignment v)
 {
-    if (v == FAlignment)
-        return;
+    if (v == FAlignment) return;
     FAlignment = v;
     NotifyChanged(TUIChange::Options);
 }
@@ -66,16 +63,14 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner)
 
 void TStatusBar::SetSimplePanel(bool v)
 {
-    if (v == FSimplePanel)
-        return;
+    if (v == FSimplePanel) return;
     FSimplePanel = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TStatusBar::SetSimpleText(const AnsiString& text)
 {
-    if (text == FSimpleText)
-        return;
+    if (text == FSimpleText) return;
     FSimpleText = text;
     NotifyChanged(TUIChange::Text);
 }
@@ -89,8 +84,7 @@ TStatusPanel& TStatusBar::AddPanel()
 
 void TStatusBar::ClearPanels()
 {
-    if (FPanels.empty())
-        return;
+    if (FPanels.empty()) return;
     FPanels.clear();
     NotifyChanged(TUIChange::Items);
 }
@@ -98,27 +92,26 @@ void TStatusBar::ClearPanels()
 // ---------------------------------------------------------------------------------------------
 // TTimer
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 
 TTimer::~TTimer()
 {
-    if (FRunning && Application)
-        Application->Backend().StopTimer(this);
+    if (FRunning && Application) Application->Backend().StopTimer(this);
     FRunning = false;
 }
 
 void TTimer::SetEnabled(bool enabled)
 {
-    if (enabled == FEnabled)
-        return;
+    if (enabled == FEnabled) return;
     FEnabled = enabled;
     UpdateTimer();
 }
 
 void TTimer::SetInterval(unsigned interval)
 {
-    if (interval == FInterval)
-        return;
+    if (interval == FInterval) return;
     FInterval = interval;
     UpdateTimer();
 }
@@ -131,8 +124,7 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
 
 void TTimer::UpdateTimer()
 {
-    if (!Application)
-        return;
+    if (!Application) return;
     if (FRunning) {
         Application->Backend().StopTimer(this);
         FRunning = false;
@@ -146,8 +138,7 @@ void TTimer::UpdateTimer()
 
 void TTimer::Fire()
 {
-    if (!FRunning || !Application)
-        return;
+    if (!FRunning || !Application) return;
     Application->RunGuarded(this, [this] { Timer(); });
 }
 

@@ -29,14 +29,11 @@ TButton* FindDialogButton(TWinControl* parent, bool wantDefault)
 {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* c = parent->Controls(i);
-        if (!c->Visible() || !c->Enabled())
-            continue;
+        if (!c->Visible() || !c->Enabled()) continue;
         if (auto* button = dynamic_cast<TButton*>(c))
-            if (wantDefault ? button->Default() : button->Cancel())
-                return button;
+            if (wantDefault ? button->Default() : button->Cancel()) return button;
         if (auto* win = dynamic_cast<TWinControl*>(c))
-            if (TButton* found = FindDialogButton(win, wantDefault))
-                return found;
+            if (TButton* found = FindDialogButton(win, wantDefault)) return found;
     }
     return nullptr;
 }
@@ -47,8 +44,7 @@ TApplication* Application = &TheApplication;
 TCustomForm* GetParentForm(const TControl* control)
 {
     const TControl* top = control;
-    while (top && top->Parent())
-        top = top->Parent();
+    while (top && top->Parent()) top = top->Parent();
     return top ? dynamic_cast<TCustomForm*>(const_cast<TControl*>(top)) : nullptr;
 }
 
@@ -68,68 +64,55 @@ TCustomForm::~TCustomForm()
 
 void TCustomForm::SetPosition(TPosition v)
 {
-    if (v == FPosition)
-        return;
+    if (v == FPosition) return;
     FPosition = v;
     NotifyChanged(TUIChange::Bounds);
 }
 
 void TCustomForm::SetWindowState(TWindowState v)
 {
-    if (v == FWindowState)
-        return;
+    if (v == FWindowState) return;
     FWindowState = v;
     NotifyChanged(TUIChange::Bounds);
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v)
 {
-    if (v == FBorderStyle)
-        return;
+    if (v == FBorderStyle) return;
     FBorderStyle = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu)
 {
-    if (menu == FMenu)
-        return;
-    if (FMenu)
-        RemoveFreeNotification(FMenu);
+    if (menu == FMenu) return;
+    if (FMenu) RemoveFreeNotification(FMenu);
     FMenu = menu;
-    if (menu)
-        FreeNotification(menu);
+    if (menu) FreeNotification(menu);
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control)
 {
-    if (control == FActiveControl)
-        return;
+    if (control == FActiveControl) return;
     TWinControl* old = FActiveControl;
     FActiveControl = control;
-    if (old && old->OnExit)
-        old->OnExit(old);
-    if (control && control->OnEnter)
-        control->OnEnter(control);
+    if (old && old->OnExit) old->OnExit(old);
+    if (control && control->OnEnter) control->OnEnter(control);
     NotifyChanged(TUIChange::Selection);
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation)
 {
     TWinControl::Notification(AComponent, Operation);
-    if (Operation != opRemove)
-        return;
-    if (AComponent == FMenu)
-        FMenu = nullptr;
-    if (AComponent == FActiveControl)
-        FActiveControl = nullptr;
+    if (Operation != opRemove) return;
+    if (AComponent == FMenu) FMenu = nullptr;
+    if (AComponent == FActiveControl) FActiveControl = nullptr;
 }
 
 void TCustomForm::SetVisible(bool visible)
 {
-    if (visible == Visible())
-        return;
+    if (visible == Visible()) return;
     TWinControl::SetVisible(visible);
     if (visible)
         DoShow();
@@ -139,14 +122,12 @@ void TCustomForm::SetVisible(bool visible)
 
 void TCustomForm::DoShow()
 {
-    if (OnShow)
-        OnShow(this);
+    if (OnShow) OnShow(this);
 }
 
 void TCustomForm::DoHide()
 {
-    if (OnHide)
-        OnHide(this);
+    if (OnHide) OnHide(this);
 }
 
 void TCustomForm::Show()
@@ -158,21 +139,18 @@ void TCustomForm::Show()
 int TCustomForm::ShowModal()
 {
     EndLoading();
-    if (FModal || Visible())
-        throw Exception("Cannot make a visible window modal");
+    if (FModal || Visible()) throw Exception("Cannot make a visible window modal");
     FModalResult = mrNone;
     FModal = true;
     try {
         SetVisible(true);
-        if (FModalResult == mrNone)
-            Application->Backend().ShowModal(this);
+        if (FModalResult == mrNone) Application->Backend().ShowModal(this);
     } catch (...) {
         FModal = false;
         SetVisible(false);
         throw;
     }
-    if (FModalResult == mrNone)
-        FModalResult = mrCancel;
+    if (FModalResult == mrNone) FModalResult = mrCancel;
     FModal = false;
     SetVisible(false);
     return FModalResult;
@@ -181,27 +159,22 @@ int TCustomForm::ShowModal()
 void TCustomForm::SetModalResult(TModalResult result)
 {
     FModalResult = result;
-    if (FModal && result != mrNone)
-        NotifyChanged(TUIChange::ModalResult);
+    if (FModal && result != mrNone) NotifyChanged(TUIChange::ModalResult);
 }
 
 void TCustomForm::Close()
 {
     bool canClose = true;
-    if (OnCloseQuery)
-        OnCloseQuery(this, canClose);
-    if (!canClose)
-        return;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    if (!canClose) return;
     if (FModal) {
         SetModalResult(mrCancel);
         return;
     }
     bool isMain = Application->MainForm() == this;
     TCloseAction action = isMain ? caFree : caHide;
-    if (OnClose)
-        OnClose(this, action);
-    if (action == caNone)
-        return;
+    if (OnClose) OnClose(this, action);
+    if (action == caNone) return;
     if (isMain) {
         Application->Terminate();
         SetVisible(false);
@@ -214,8 +187,7 @@ void TCustomForm::Close()
 
 bool TCustomForm::IsShortCut(WORD key, TShiftState shift)
 {
-    if (FMenu && FMenu->IsShortCut(key, shift))
-        return true;
+    if (FMenu && FMenu->IsShortCut(key, shift)) return true;
     if (shift == 0 && (key == VK_RETURN || key == VK_ESCAPE)) {
         if (TButton* button = FindDialogButton(this, key == VK_RETURN)) {
             button->Click();
@@ -247,8 +219,7 @@ void TApplication::SetBackend(TUIBackend* backend)
     FBackend = backend ? backend : FNullBackend.get();
     if (backend) {
         Screen->OnCursorChange = [](TCursor cursor) {
-            if (Application)
-                Application->Backend().SetCursor(cursor);
+            if (Application) Application->Backend().SetCursor(cursor);
         };
         Screen->Fonts().Clear();
         backend->ListFonts(Screen->Fonts());
@@ -260,17 +231,14 @@ void TApplication::SetBackend(TUIBackend* backend)
 void TApplication::AddForm(TCustomForm* form)
 {
     form->EndLoading();
-    if (!FMainForm)
-        FMainForm = form;
+    if (!FMainForm) FMainForm = form;
 }
 
 void TApplication::Run()
 {
     FTerminated = false;
-    if (FMainForm)
-        RunGuarded(FMainForm, [this] { FMainForm->Show(); });
-    if (!FTerminated && FMainForm)
-        FBackend->RunMessageLoop();
+    if (FMainForm) RunGuarded(FMainForm, [this] { FMainForm->Show(); });
+    if (!FTerminated && FMainForm) FBackend->RunMessageLoop();
 }
 
 void TApplication::Terminate()
@@ -297,8 +265,7 @@ void TApplication::ShowException(const Exception& E)
 void TApplication::HandleException(TObject* Sender)
 {
     std::exception_ptr current = std::current_exception();
-    if (!current)
-        return;
+    if (!current) return;
     try {
         try {
             std::rethrow_exception(current);
@@ -337,8 +304,7 @@ bool TApplication::PostMessage(TWinControl* control, UINT msg, WPARAM wParam, LP
 
 bool TApplication::PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (!TWinControl::FindControl(window))
-        return false;
+    if (!TWinControl::FindControl(window)) return false;
     TPostedMessage posted;
     posted.Window = window;
     posted.Message.Msg = msg;
@@ -358,8 +324,7 @@ int TApplication::DeliverPostedMessages()
         TPostedMessage posted = FPosted.front();
         FPosted.pop_front();
         TWinControl* control = TWinControl::FindControl(posted.Window);
-        if (!control)
-            continue;
+        if (!control) continue;
         RunGuarded(control, [&] { control->WndProc(posted.Message); });
         ++handled;
     }
@@ -369,14 +334,12 @@ int TApplication::DeliverPostedMessages()
 void TApplication::Notification(TComponent* AComponent, TOperation Operation)
 {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FMainForm)
-        FMainForm = nullptr;
+    if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
 }
 
 #ifndef _WIN32
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return Application && Application->PostMessage(window, message, wParam, lParam) ? TRUE
-                                                                                   : FALSE;
+    return Application && Application->PostMessage(window, message, wParam, lParam) ? TRUE : FALSE;
 }
 #endif

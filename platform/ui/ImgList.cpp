@@ -4,8 +4,7 @@
 
 TImageEntry TCustomImageList::Entry(int index) const
 {
-    if (index < 0 || index >= Count())
-        return TImageEntry();
+    if (index < 0 || index >= Count()) return TImageEntry();
     return FEntries[static_cast<size_t>(index)];
 }
 
@@ -21,8 +20,7 @@ int TCustomImageList::Add(TStockPicture stock, const AnsiString& name)
 
 void TCustomImageList::Clear()
 {
-    if (FEntries.empty())
-        return;
+    if (FEntries.empty()) return;
     FEntries.clear();
     NotifyChanged(TUIChange::Items, nullptr);
 }

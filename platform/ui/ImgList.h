@@ -11,12 +11,12 @@ enum TStockPicture {
     spNone,
     spFolder,
     spFolderOpen,
-    spProcess,      // an executable or process (gears)
-    spModule,       // a library or module
-    spDevice,       // a device or driver
-    spMissing,      // a missing object (sad face)
-    spSmile,        // a smiling face
-    spProperty,     // a property (sheet of text)
+    spProcess,   // an executable or process (gears)
+    spModule,    // a library or module
+    spDevice,    // a device or driver
+    spMissing,   // a missing object (sad face)
+    spSmile,     // a smiling face
+    spProperty,  // a property (sheet of text)
     // pictures of handle types
     spHandleGeneric,
     spHandleFile,

@@ -11,32 +11,28 @@
 
 void TListColumn::SetCaption(const AnsiString& caption)
 {
-    if (caption == FCaption)
-        return;
+    if (caption == FCaption) return;
     FCaption = caption;
     FListView->NotifyChanged(TUIChange::Columns, this);
 }
 
 void TListColumn::SetWidth(int width)
 {
-    if (width == FWidth)
-        return;
+    if (width == FWidth) return;
     FWidth = width;
     FListView->NotifyChanged(TUIChange::Columns, this);
 }
 
 void TListColumn::SetAlignment(TAlignment alignment)
 {
-    if (alignment == FAlignment)
-        return;
+    if (alignment == FAlignment) return;
     FAlignment = alignment;
     FListView->NotifyChanged(TUIChange::Columns, this);
 }
 
 TListColumns::~TListColumns()
 {
-    for (TListColumn* c : FColumns)
-        delete c;
+    for (TListColumn* c : FColumns) delete c;
 }
 
 TListColumn* TListColumns::Add()
@@ -54,15 +50,13 @@ void TListColumns::Delete(int index)
     FOwner->NotifyChanged(TUIChange::ItemDeleting, column);
     FColumns.erase(FColumns.begin() + index);
     delete column;
-    for (size_t i = 0; i < FColumns.size(); ++i)
-        FColumns[i]->FIndex = static_cast<int>(i);
+    for (size_t i = 0; i < FColumns.size(); ++i) FColumns[i]->FIndex = static_cast<int>(i);
     FOwner->NotifyChanged(TUIChange::Columns, nullptr);
 }
 
 void TListColumns::Clear()
 {
-    if (FColumns.empty())
-        return;
+    if (FColumns.empty()) return;
     for (TListColumn* c : FColumns) {
         FOwner->NotifyChanged(TUIChange::ItemDeleting, c);
         delete c;
@@ -96,16 +90,14 @@ TCustomListView* TListItem::ListView() const
 
 void TListItem::SetCaption(const AnsiString& caption)
 {
-    if (caption == FCaption)
-        return;
+    if (caption == FCaption) return;
     FCaption = caption;
     ListView()->NotifyChanged(TUIChange::Items, this);
 }
 
 void TListItem::SetImageIndex(int index)
 {
-    if (index == FImageIndex)
-        return;
+    if (index == FImageIndex) return;
     FImageIndex = index;
     ListView()->NotifyChanged(TUIChange::Items, this);
 }
@@ -131,8 +123,7 @@ void TListItem::SetSelected(bool selected)
 
 void TListItem::Delete()
 {
-    if (!FDeleting)
-        FOwner->Delete(FIndex);
+    if (!FDeleting) FOwner->Delete(FIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,8 +131,7 @@ void TListItem::Delete()
 
 TListItems::~TListItems()
 {
-    for (TListItem* item : FItems)
-        delete item;
+    for (TListItem* item : FItems) delete item;
 }
 
 TListItem* TListItems::Add()
@@ -163,16 +153,14 @@ TListItem* TListItems::Insert(int index)
 int TListItems::IndexOf(const TListItem* item) const
 {
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i] == item)
-            return static_cast<int>(i);
+        if (FItems[i] == item) return static_cast<int>(i);
     return -1;
 }
 
 void TListItems::Delete(int index)
 {
     TListItem* item = FItems.at(static_cast<size_t>(index));
-    if (item->FDeleting)
-        return;
+    if (item->FDeleting) return;
     item->FDeleting = true;
     if (FOwner->FSelected == item) {
         FOwner->FSelected = nullptr;
@@ -200,8 +188,7 @@ void TListItems::Delete(int index)
 
 void TListItems::Clear()
 {
-    if (FItems.empty())
-        return;
+    if (FItems.empty()) return;
     if (FOwner->FSelected) {
         FOwner->FSelected = nullptr;
         FOwner->NotifyChanged(TUIChange::Selection, nullptr);
@@ -209,23 +196,19 @@ void TListItems::Clear()
     FOwner->NotifyChanged(TUIChange::ItemDeleting, nullptr);
     std::vector<TListItem*> doomed;
     doomed.swap(FItems);
-    for (TListItem* item : doomed)
-        item->FDeleting = true;
+    for (TListItem* item : doomed) item->FDeleting = true;
     // Every item goes, even when a deletion handler fails; the first error passes on.
     std::exception_ptr error;
     for (TListItem* item : doomed) {
         try {
             FOwner->Delete(item);
         } catch (...) {
-            if (!error)
-                error = std::current_exception();
+            if (!error) error = std::current_exception();
         }
     }
-    for (TListItem* item : doomed)
-        delete item;
+    for (TListItem* item : doomed) delete item;
     FOwner->NotifyChanged(TUIChange::Items, nullptr);
-    if (error)
-        std::rethrow_exception(error);
+    if (error) std::rethrow_exception(error);
 }
 
 void TListItems::BeginUpdate()
@@ -245,8 +228,7 @@ bool TListItems::Updating() const
 
 void TListItems::Renumber(size_t from)
 {
-    for (size_t i = from; i < FItems.size(); ++i)
-        FItems[i]->FIndex = static_cast<int>(i);
+    for (size_t i = from; i < FItems.size(); ++i) FItems[i]->FIndex = static_cast<int>(i);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,27 +257,22 @@ TCustomListView::~TCustomListView()
 
 void TCustomListView::NotifyChanged(TUIChange what, const void* detail)
 {
-    if (!FDestroyingView)
-        TWinControl::NotifyChanged(what, detail);
+    if (!FDestroyingView) TWinControl::NotifyChanged(what, detail);
 }
 
 void TCustomListView::SetSelected(TListItem* item)
 {
-    if (item == FSelected)
-        return;
-    if (item && (item->FOwner != FItems || item->FDeleting))
-        return;
+    if (item == FSelected) return;
+    if (item && (item->FOwner != FItems || item->FDeleting)) return;
     TListItem* old = FSelected;
     FSelected = item;
     NotifyChanged(TUIChange::Selection, item);
     if (old) {
-        if (OnSelectItem)
-            OnSelectItem(this, old, false);
+        if (OnSelectItem) OnSelectItem(this, old, false);
         Change(old, ctState);
     }
     if (item && FSelected == item) {
-        if (OnSelectItem)
-            OnSelectItem(this, item, true);
+        if (OnSelectItem) OnSelectItem(this, item, true);
         Change(item, ctState);
     }
 }
@@ -310,93 +287,77 @@ void TCustomListView::SetItemIndex(int index)
 
 void TCustomListView::SetViewStyle(TViewStyle v)
 {
-    if (v == FViewStyle)
-        return;
+    if (v == FViewStyle) return;
     FViewStyle = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomListView::SetReadOnly(bool v)
 {
-    if (v == FReadOnly)
-        return;
+    if (v == FReadOnly) return;
     FReadOnly = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomListView::SetRowSelect(bool v)
 {
-    if (v == FRowSelect)
-        return;
+    if (v == FRowSelect) return;
     FRowSelect = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomListView::SetHideSelection(bool v)
 {
-    if (v == FHideSelection)
-        return;
+    if (v == FHideSelection) return;
     FHideSelection = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomListView::SetColumnClick(bool v)
 {
-    if (v == FColumnClick)
-        return;
+    if (v == FColumnClick) return;
     FColumnClick = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomListView::SetShowColumnHeaders(bool v)
 {
-    if (v == FShowColumnHeaders)
-        return;
+    if (v == FShowColumnHeaders) return;
     FShowColumnHeaders = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomListView::SetSmallImages(TCustomImageList* images)
 {
-    if (images == FSmallImages)
-        return;
-    if (FSmallImages && FSmallImages != FLargeImages)
-        RemoveFreeNotification(FSmallImages);
+    if (images == FSmallImages) return;
+    if (FSmallImages && FSmallImages != FLargeImages) RemoveFreeNotification(FSmallImages);
     FSmallImages = images;
-    if (images)
-        FreeNotification(images);
+    if (images) FreeNotification(images);
     NotifyChanged(TUIChange::Picture);
 }
 
 void TCustomListView::SetLargeImages(TCustomImageList* images)
 {
-    if (images == FLargeImages)
-        return;
-    if (FLargeImages && FLargeImages != FSmallImages)
-        RemoveFreeNotification(FLargeImages);
+    if (images == FLargeImages) return;
+    if (FLargeImages && FLargeImages != FSmallImages) RemoveFreeNotification(FLargeImages);
     FLargeImages = images;
-    if (images)
-        FreeNotification(images);
+    if (images) FreeNotification(images);
     NotifyChanged(TUIChange::Picture);
 }
 
 void TCustomListView::Notification(TComponent* AComponent, TOperation Operation)
 {
     TWinControl::Notification(AComponent, Operation);
-    if (Operation != opRemove)
-        return;
-    if (AComponent == FSmallImages)
-        FSmallImages = nullptr;
-    if (AComponent == FLargeImages)
-        FLargeImages = nullptr;
+    if (Operation != opRemove) return;
+    if (AComponent == FSmallImages) FSmallImages = nullptr;
+    if (AComponent == FLargeImages) FLargeImages = nullptr;
 }
 
 TListItem* TCustomListView::GetItemAt(int x, int y) const
 {
     // Row 0 lies under the column headers when they are shown.
     int top = FViewStyle == vsReport && FShowColumnHeaders ? FItemHeight : 0;
-    if (x < 0 || y < top)
-        return nullptr;
+    if (x < 0 || y < top) return nullptr;
     int row = (y - top) / FItemHeight;
     return row < FItems->Count() ? FItems->Item(row) : nullptr;
 }
@@ -429,26 +390,22 @@ bool TCustomListView::CustomSort(TLVCompare compare, LPARAM data)
 
 void TCustomListView::ColClick(TListColumn* Column)
 {
-    if (OnColumnClick)
-        OnColumnClick(this, Column);
+    if (OnColumnClick) OnColumnClick(this, Column);
 }
 
 void TCustomListView::Delete(TListItem* Item)
 {
-    if (OnDeletion)
-        OnDeletion(this, Item);
+    if (OnDeletion) OnDeletion(this, Item);
 }
 
 void TCustomListView::InsertItem(TListItem* Item)
 {
-    if (OnInsert)
-        OnInsert(this, Item);
+    if (OnInsert) OnInsert(this, Item);
 }
 
 void TCustomListView::Change(TListItem* Item, TItemChange Change)
 {
-    if (OnChange)
-        OnChange(this, Item, Change);
+    if (OnChange) OnChange(this, Item, Change);
 }
 
 // Messages -------------------------------------------------------------------------------------
@@ -456,34 +413,32 @@ void TCustomListView::Change(TListItem* Item, TItemChange Change)
 void TCustomListView::WMKeyDown(TWMKeyDown& Message)
 {
     WORD key = Message.CharCode;
-    if (!DoKeyDown(key, KeyDataToShiftState(Message.KeyData)))
-        return;
+    if (!DoKeyDown(key, KeyDataToShiftState(Message.KeyData))) return;
     int count = FItems->Count();
-    if (count == 0)
-        return;
+    if (count == 0) return;
     int index = ItemIndex();
     int page = std::max(1, ClientHeight() / FItemHeight - 1);
     switch (key) {
-    case VK_DOWN:
-        index = index < 0 ? 0 : std::min(index + 1, count - 1);
-        break;
-    case VK_UP:
-        index = index < 0 ? 0 : std::max(index - 1, 0);
-        break;
-    case VK_HOME:
-        index = 0;
-        break;
-    case VK_END:
-        index = count - 1;
-        break;
-    case VK_NEXT:
-        index = std::min(std::max(index, 0) + page, count - 1);
-        break;
-    case VK_PRIOR:
-        index = std::max(index - page, 0);
-        break;
-    default:
-        return;
+        case VK_DOWN:
+            index = index < 0 ? 0 : std::min(index + 1, count - 1);
+            break;
+        case VK_UP:
+            index = index < 0 ? 0 : std::max(index - 1, 0);
+            break;
+        case VK_HOME:
+            index = 0;
+            break;
+        case VK_END:
+            index = count - 1;
+            break;
+        case VK_NEXT:
+            index = std::min(std::max(index, 0) + page, count - 1);
+            break;
+        case VK_PRIOR:
+            index = std::max(index - page, 0);
+            break;
+        default:
+            return;
     }
     SetItemIndex(index);
 }
@@ -492,17 +447,13 @@ void TCustomListView::MouseButtonDown(TWMMouse& Message, TMouseButton button)
 {
     TListItem* item = FHitItemSet ? FHitItem : GetItemAt(Message.XPos, Message.YPos);
     TShiftState shift = button == mbLeft ? ssLeft : ssRight;
-    if (Message.Keys & MK_SHIFT)
-        shift |= ssShift;
-    if (Message.Keys & MK_CONTROL)
-        shift |= ssCtrl;
+    if (Message.Keys & MK_SHIFT) shift |= ssShift;
+    if (Message.Keys & MK_CONTROL) shift |= ssCtrl;
     MouseDown(button, shift, Message.XPos, Message.YPos);
     // The mouse-down handler may have deleted the item.
-    if (item && FItems->IndexOf(item) < 0)
-        return;
+    if (item && FItems->IndexOf(item) < 0) return;
     // A click on empty space leaves the selection as it is.
-    if (item)
-        SetSelected(item);
+    if (item) SetSelected(item);
 }
 
 void TCustomListView::WMLButtonDown(TWMLButtonDown& Message)
@@ -520,16 +471,13 @@ void TCustomListView::WMRButtonDown(TWMRButtonDown& Message)
 void TCustomListView::ClickItem(TListItem* item, TMouseButton button, TShiftState shift)
 {
     Application->RunGuarded(this, [&] {
-        if (!Enabled())
-            return;
+        if (!Enabled()) return;
         int top = FViewStyle == vsReport && FShowColumnHeaders ? FItemHeight : 0;
         int row = item ? item->Index() : FItems->Count();
         TPoint p(4, top + row * FItemHeight + FItemHeight / 2);
         WPARAM keys = button == mbLeft ? MK_LBUTTON : MK_RBUTTON;
-        if (shift & ssShift)
-            keys |= MK_SHIFT;
-        if (shift & ssCtrl)
-            keys |= MK_CONTROL;
+        if (shift & ssShift) keys |= MK_SHIFT;
+        if (shift & ssCtrl) keys |= MK_CONTROL;
         LPARAM point = static_cast<LPARAM>(
             (static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16) | static_cast<uint16_t>(p.x));
         FHitItem = item;
@@ -557,8 +505,7 @@ void TCustomListView::ClickItem(TListItem* item, TMouseButton button, TShiftStat
 void TCustomListView::DoubleClickItem(TListItem* item)
 {
     Application->RunGuarded(this, [&] {
-        if (!Enabled())
-            return;
+        if (!Enabled()) return;
         ClickItem(item);
         DblClick();
     });
@@ -567,8 +514,7 @@ void TCustomListView::DoubleClickItem(TListItem* item)
 void TCustomListView::ClickColumn(int index)
 {
     Application->RunGuarded(this, [&] {
-        if (!Enabled() || !FColumnClick || index < 0 || index >= FColumns->Count())
-            return;
+        if (!Enabled() || !FColumnClick || index < 0 || index >= FColumns->Count()) return;
         ColClick(FColumns->Items(index));
     });
 }

@@ -5,9 +5,7 @@ TScreen* Screen = new TScreen;
 
 void TScreen::SetCursor(TCursor cursor)
 {
-    if (cursor == FCursor)
-        return;
+    if (cursor == FCursor) return;
     FCursor = cursor;
-    if (OnCursorChange)
-        OnCursorChange(cursor);
+    if (OnCursorChange) OnCursorChange(cursor);
 }

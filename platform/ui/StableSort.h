@@ -18,10 +18,8 @@ void Merge(const T* from, T* to, size_t lo, size_t mid, size_t hi, Compare& comp
         else
             to[k++] = from[i++];
     }
-    while (i < mid)
-        to[k++] = from[i++];
-    while (j < hi)
-        to[k++] = from[j++];
+    while (i < mid) to[k++] = from[i++];
+    while (j < hi) to[k++] = from[j++];
 }
 
 // Sorts [lo, hi) into to; from and to hold the same elements there on entry, and from is
@@ -31,8 +29,7 @@ void Merge(const T* from, T* to, size_t lo, size_t mid, size_t hi, Compare& comp
 template <class T, class Compare>
 void SortInto(T* from, T* to, size_t lo, size_t hi, Compare& compare)
 {
-    if (hi - lo < 2)
-        return;
+    if (hi - lo < 2) return;
     const size_t mid = lo + (hi - lo) / 2;
     SortInto(to, from, lo, mid, compare);
     SortInto(to, from, mid, hi, compare);
@@ -45,8 +42,7 @@ template <class T, class Compare>
 void StableMergeSort(std::vector<T>& items, Compare compare)
 {
     const size_t n = items.size();
-    if (n < 2)
-        return;
+    if (n < 2) return;
     std::vector<T> sorted(items);
     std::vector<T> scratch(items);
     StableSortDetail::SortInto(scratch.data(), sorted.data(), 0, n, compare);

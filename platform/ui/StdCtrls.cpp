@@ -7,12 +7,13 @@
 // ---------------------------------------------------------------------------------------------
 // TLabel
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {}
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner)
+{
+}
 
 void TLabel::SetAlignment(TAlignment v)
 {
-    if (v == FAlignment)
-        return;
+    if (v == FAlignment) return;
     FAlignment = v;
     NotifyChanged(TUIChange::Options);
 }
@@ -20,8 +21,7 @@ void TLabel::SetAlignment(TAlignment v)
 void TLabel::Notification(TComponent* AComponent, TOperation Operation)
 {
     TControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FFocusControl)
-        FFocusControl = nullptr;
+    if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -38,18 +38,15 @@ void TEdit::SetText(const AnsiString& text)
     AnsiString value = FMaxLength > 0 && static_cast<int>(text.size()) > FMaxLength
                            ? text.substr(0, static_cast<size_t>(FMaxLength))
                            : text;
-    if (value == Text())
-        return;
+    if (value == Text()) return;
     TWinControl::SetText(value);
     ClampSelection();
-    if (OnChange)
-        OnChange(this);
+    if (OnChange) OnChange(this);
 }
 
 void TEdit::SetReadOnly(bool v)
 {
-    if (v == FReadOnly)
-        return;
+    if (v == FReadOnly) return;
     FReadOnly = v;
     NotifyChanged(TUIChange::Options);
 }
@@ -85,8 +82,7 @@ void TEdit::Enter()
 {
     Application->RunGuarded(this, [this] {
         SetFocus();
-        if (FAutoSelect)
-            SelectAll();
+        if (FAutoSelect) SelectAll();
     });
 }
 
@@ -106,31 +102,27 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner)
     SetTabStop(true);
     FLines.OnChange = [this] {
         NotifyChanged(TUIChange::Text);
-        if (OnChange)
-            OnChange(this);
+        if (OnChange) OnChange(this);
     };
 }
 
 void TMemo::SetReadOnly(bool v)
 {
-    if (v == FReadOnly)
-        return;
+    if (v == FReadOnly) return;
     FReadOnly = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TMemo::SetWordWrap(bool v)
 {
-    if (v == FWordWrap)
-        return;
+    if (v == FWordWrap) return;
     FWordWrap = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TMemo::SetScrollBars(TScrollStyle v)
 {
-    if (v == FScrollBars)
-        return;
+    if (v == FScrollBars) return;
     FScrollBars = v;
     NotifyChanged(TUIChange::Options);
 }
@@ -145,8 +137,7 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner)
 
 void TButton::SetDefault(bool v)
 {
-    if (v == FDefault)
-        return;
+    if (v == FDefault) return;
     FDefault = v;
     NotifyChanged(TUIChange::Options);
 }
@@ -154,16 +145,14 @@ void TButton::SetDefault(bool v)
 void TButton::Click()
 {
     if (FModalResult != mrNone)
-        if (TCustomForm* form = GetParentForm(this))
-            form->SetModalResult(FModalResult);
+        if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(FModalResult);
     TWinControl::Click();
 }
 
 void TButton::ClickByUser()
 {
     Application->RunGuarded(this, [this] {
-        if (Enabled() && Visible())
-            Click();
+        if (Enabled() && Visible()) Click();
     });
 }
 
@@ -182,8 +171,7 @@ void TCheckBox::SetChecked(bool checked)
 
 void TCheckBox::SetState(TCheckBoxState state)
 {
-    if (state == FState)
-        return;
+    if (state == FState) return;
     FState = state;
     NotifyChanged(TUIChange::Checked);
     TWinControl::Click();
@@ -197,7 +185,6 @@ void TCheckBox::Click()
 void TCheckBox::ClickByUser()
 {
     Application->RunGuarded(this, [this] {
-        if (Enabled())
-            Click();
+        if (Enabled()) Click();
     });
 }

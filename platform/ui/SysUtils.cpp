@@ -4,8 +4,7 @@ AnsiString AnsiLowerCase(const AnsiString& text)
 {
     AnsiString result(text);
     for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return result;
 }
 
@@ -13,8 +12,7 @@ AnsiString AnsiUpperCase(const AnsiString& text)
 {
     AnsiString result(text);
     for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return result;
 }
 

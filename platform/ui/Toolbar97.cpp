@@ -9,21 +9,21 @@ TDock97::TDock97(TComponent* AOwner) : TWinControl(AOwner)
 
 void TDock97::SetPosition(TDockPosition v)
 {
-    if (v == FPosition)
-        return;
+    if (v == FPosition) return;
     FPosition = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TDock97::SetBoundLines(TDockBoundLines v)
 {
-    if (v == FBoundLines)
-        return;
+    if (v == FBoundLines) return;
     FBoundLines = v;
     NotifyChanged(TUIChange::Options);
 }
 
-TToolbar97::TToolbar97(TComponent* AOwner) : TWinControl(AOwner) {}
+TToolbar97::TToolbar97(TComponent* AOwner) : TWinControl(AOwner)
+{
+}
 
 TToolbarButton97::TToolbarButton97(TComponent* AOwner) : TControl(AOwner)
 {
@@ -33,28 +33,23 @@ TToolbarButton97::TToolbarButton97(TComponent* AOwner) : TControl(AOwner)
 
 void TToolbarButton97::SetImages(TCustomImageList* images)
 {
-    if (images == FImages)
-        return;
-    if (FImages)
-        RemoveFreeNotification(FImages);
+    if (images == FImages) return;
+    if (FImages) RemoveFreeNotification(FImages);
     FImages = images;
-    if (images)
-        FreeNotification(images);
+    if (images) FreeNotification(images);
     NotifyChanged(TUIChange::Picture);
 }
 
 void TToolbarButton97::SetImageIndex(int v)
 {
-    if (v == FImageIndex)
-        return;
+    if (v == FImageIndex) return;
     FImageIndex = v;
     NotifyChanged(TUIChange::Picture);
 }
 
 void TToolbarButton97::SetGlyph(TStockPicture v)
 {
-    if (v == FGlyph)
-        return;
+    if (v == FGlyph) return;
     FGlyph = v;
     NotifyChanged(TUIChange::Picture);
 }
@@ -68,23 +63,20 @@ AnsiString TToolbarButton97::ShortHint() const
 
 void TToolbarButton97::Click()
 {
-    if (Enabled())
-        TControl::Click();
+    if (Enabled()) TControl::Click();
 }
 
 void TToolbarButton97::ClickByUser()
 {
     Application->RunGuarded(this, [this] {
-        if (Visible())
-            Click();
+        if (Visible()) Click();
     });
 }
 
 void TToolbarButton97::Notification(TComponent* AComponent, TOperation Operation)
 {
     TControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FImages)
-        FImages = nullptr;
+    if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
 }
 
 TToolbarSep97::TToolbarSep97(TComponent* AOwner) : TControl(AOwner)

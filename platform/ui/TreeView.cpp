@@ -12,8 +12,7 @@ int CompareNodeTexts(const AnsiString& a, const AnsiString& b)
 {
     AnsiString la = AnsiLowerCase(a), lb = AnsiLowerCase(b);
     int r = la.compare(lb);
-    if (r == 0)
-        r = a.compare(b);
+    if (r == 0) r = a.compare(b);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
@@ -42,8 +41,7 @@ TTreeNode* TTreeNode::Parent() const
 
 void TTreeNode::SetText(const AnsiString& text)
 {
-    if (text == FText)
-        return;
+    if (text == FText) return;
     FText = text;
     TreeView()->NotifyChanged(TUIChange::Items, this);
     TreeView()->Resort(this, true);
@@ -57,24 +55,21 @@ void TTreeNode::SetData(void* data)
 
 void TTreeNode::SetImageIndex(int index)
 {
-    if (index == FImageIndex)
-        return;
+    if (index == FImageIndex) return;
     FImageIndex = index;
     TreeView()->NotifyChanged(TUIChange::Items, this);
 }
 
 void TTreeNode::SetSelectedIndex(int index)
 {
-    if (index == FSelectedIndex)
-        return;
+    if (index == FSelectedIndex) return;
     FSelectedIndex = index;
     TreeView()->NotifyChanged(TUIChange::Items, this);
 }
 
 void TTreeNode::SetStateIndex(int index)
 {
-    if (index == FStateIndex)
-        return;
+    if (index == FStateIndex) return;
     FStateIndex = index;
     TreeView()->NotifyChanged(TUIChange::Items, this);
 }
@@ -82,8 +77,7 @@ void TTreeNode::SetStateIndex(int index)
 int TTreeNode::Level() const
 {
     int level = 0;
-    for (const TTreeNode* p = Parent(); p; p = p->Parent())
-        ++level;
+    for (const TTreeNode* p = Parent(); p; p = p->Parent()) ++level;
     return level;
 }
 
@@ -91,15 +85,13 @@ int TTreeNode::AbsoluteIndex() const
 {
     int index = 0;
     for (const TTreeNode* n = FOwner->GetFirstNode(); n; n = n->GetNext(), ++index)
-        if (n == this)
-            return index;
+        if (n == this) return index;
     return -1;
 }
 
 void TTreeNode::SetHasChildren(bool value)
 {
-    if (value == FHasChildren)
-        return;
+    if (value == FHasChildren) return;
     FHasChildren = value;
     TreeView()->NotifyChanged(TUIChange::Items, this);
 }
@@ -118,59 +110,48 @@ TTreeNode* TTreeNode::GetPrevSibling() const
 
 TTreeNode* TTreeNode::GetNext() const
 {
-    if (!FChildren.empty())
-        return FChildren.front();
+    if (!FChildren.empty()) return FChildren.front();
     for (const TTreeNode* n = this; n && n != FOwner->FRoot; n = n->FParent)
-        if (TTreeNode* s = n->GetNextSibling())
-            return s;
+        if (TTreeNode* s = n->GetNextSibling()) return s;
     return nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrev() const
 {
     TTreeNode* prev = GetPrevSibling();
-    if (!prev)
-        return Parent();
-    while (!prev->FChildren.empty())
-        prev = prev->FChildren.back();
+    if (!prev) return Parent();
+    while (!prev->FChildren.empty()) prev = prev->FChildren.back();
     return prev;
 }
 
 TTreeNode* TTreeNode::GetNextVisible() const
 {
-    if (FExpanded && !FChildren.empty())
-        return FChildren.front();
+    if (FExpanded && !FChildren.empty()) return FChildren.front();
     for (const TTreeNode* n = this; n && n != FOwner->FRoot; n = n->FParent)
-        if (TTreeNode* s = n->GetNextSibling())
-            return s;
+        if (TTreeNode* s = n->GetNextSibling()) return s;
     return nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevVisible() const
 {
     TTreeNode* prev = GetPrevSibling();
-    if (!prev)
-        return Parent();
-    while (prev->FExpanded && !prev->FChildren.empty())
-        prev = prev->FChildren.back();
+    if (!prev) return Parent();
+    while (prev->FExpanded && !prev->FChildren.empty()) prev = prev->FChildren.back();
     return prev;
 }
 
 bool TTreeNode::IsVisible() const
 {
     for (const TTreeNode* p = Parent(); p; p = p->Parent())
-        if (!p->FExpanded)
-            return false;
+        if (!p->FExpanded) return false;
     return true;
 }
 
 bool TTreeNode::HasAsParent(const TTreeNode* node) const
 {
-    if (!node)
-        return false;
+    if (!node) return false;
     for (const TTreeNode* p = Parent(); p; p = p->Parent())
-        if (p == node)
-            return true;
+        if (p == node) return true;
     return false;
 }
 
@@ -188,8 +169,7 @@ void TTreeNode::Expand(bool recursive)
     TCustomTreeView* tree = TreeView();
     if (!FExpanded && HasChildren()) {
         bool allowed = tree->CanExpand(this);
-        if (!owner->FLive.count(this))
-            return;  // the handler deleted the node
+        if (!owner->FLive.count(this)) return;  // the handler deleted the node
         if (allowed && FChildren.empty()) {
             // Announced children that never came: the expand button goes.
             SetHasChildren(false);
@@ -200,8 +180,7 @@ void TTreeNode::Expand(bool recursive)
         }
     }
     if (recursive)
-        for (size_t i = 0; i < FChildren.size(); ++i)
-            FChildren[i]->Expand(true);
+        for (size_t i = 0; i < FChildren.size(); ++i) FChildren[i]->Expand(true);
 }
 
 void TTreeNode::Collapse(bool recursive)
@@ -210,30 +189,25 @@ void TTreeNode::Collapse(bool recursive)
     TCustomTreeView* tree = TreeView();
     if (FExpanded) {
         bool allowed = tree->CanCollapse(this);
-        if (!owner->FLive.count(this))
-            return;  // the handler deleted the node
+        if (!owner->FLive.count(this)) return;  // the handler deleted the node
         if (allowed) {
             FExpanded = false;
             tree->NotifyChanged(TUIChange::Expanded, this);
             // A selection that the collapse hides moves to the collapsed node.
-            if (tree->Selected() && tree->Selected()->HasAsParent(this))
-                tree->SetSelected(this);
+            if (tree->Selected() && tree->Selected()->HasAsParent(this)) tree->SetSelected(this);
             tree->Collapse(this);
         }
     }
     if (recursive)
-        for (size_t i = 0; i < FChildren.size(); ++i)
-            FChildren[i]->Collapse(true);
+        for (size_t i = 0; i < FChildren.size(); ++i) FChildren[i]->Collapse(true);
 }
 
 void TTreeNode::MakeVisible()
 {
     std::vector<TTreeNode*> ancestors;
-    for (TTreeNode* p = Parent(); p; p = p->Parent())
-        ancestors.push_back(p);
+    for (TTreeNode* p = Parent(); p; p = p->Parent()) ancestors.push_back(p);
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-        if (!(*it)->FExpanded)
-            (*it)->Expand(false);
+        if (!(*it)->FExpanded) (*it)->Expand(false);
 }
 
 bool TTreeNode::Selected() const
@@ -262,12 +236,10 @@ void TTreeNode::DeleteChildren()
         SetHasChildren(false);
         return;
     }
-    if (FOwner->DeletionRefused(this))
-        return;
+    if (FOwner->DeletionRefused(this)) return;
     TTreeNode* selected = tree->FSelected;
     bool selectionGone = selected && selected->HasAsParent(this);
-    if (selectionGone)
-        tree->FSelected = this;
+    if (selectionGone) tree->FSelected = this;
     FOwner->RemoveChildren(this, 0, FChildren.size());
     FHasChildren = false;
     FExpanded = false;
@@ -292,14 +264,12 @@ bool TTreeNode::EditText()
 void TTreeNode::MarkDeleting()
 {
     FDeleting = true;
-    for (TTreeNode* child : FChildren)
-        child->MarkDeleting();
+    for (TTreeNode* child : FChildren) child->MarkDeleting();
 }
 
 void TTreeNode::Renumber(size_t from)
 {
-    for (size_t i = from; i < FChildren.size(); ++i)
-        FChildren[i]->FIndex = static_cast<int>(i);
+    for (size_t i = from; i < FChildren.size(); ++i) FChildren[i]->FIndex = static_cast<int>(i);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,8 +282,7 @@ TTreeNodes::TTreeNodes(TCustomTreeView* owner) : FOwner(owner), FRoot(new TTreeN
 
 TTreeNodes::~TTreeNodes()
 {
-    for (TTreeNode* n : FRoot->FChildren)
-        FreeSubtree(n);
+    for (TTreeNode* n : FRoot->FChildren) FreeSubtree(n);
     delete FRoot;
 }
 
@@ -322,8 +291,7 @@ TTreeNode* TTreeNodes::Item(int index) const
     if (index < 0 || index >= FCount)
         throw Exception("Tree view index out of range (" + IntToStr(index) + ")");
     TTreeNode* n = GetFirstNode();
-    for (int i = 0; i < index && n; ++i)
-        n = n->GetNext();
+    for (int i = 0; i < index && n; ++i) n = n->GetNext();
     return n;
 }
 
@@ -336,8 +304,7 @@ TTreeNode* TTreeNodes::GetNode(HTREEITEM item) const
 TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, size_t position, const AnsiString& text,
                                   void* data)
 {
-    if (!parent)
-        parent = FRoot;
+    if (!parent) parent = FRoot;
     auto& siblings = parent->FChildren;
     if (SortsByText(FOwner->SortType())) {
         position = 0;
@@ -395,8 +362,7 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const AnsiString& text)
 
 TTreeNode* TTreeNodes::InsertObject(TTreeNode* sibling, const AnsiString& text, void* data)
 {
-    if (!sibling)
-        return AddChildObject(nullptr, text, data);
+    if (!sibling) return AddChildObject(nullptr, text, data);
     return InsertNode(sibling->FParent, static_cast<size_t>(sibling->FIndex), text, data);
 }
 
@@ -405,29 +371,26 @@ bool TTreeNodes::DeletionRefused(const TTreeNode* node) const
     // A node whose subtree is being deleted already (a handler deleting an ancestor of the
     // node whose deletion event it is handling) stays until that deletion ends.
     for (const TTreeNode* root : FDeleting)
-        if (root == node || root->HasAsParent(node) || node->HasAsParent(root))
-            return true;
+        if (root == node || root->HasAsParent(node) || node->HasAsParent(root)) return true;
     return false;
 }
 
 void TTreeNodes::Delete(TTreeNode* node)
 {
-    if (!node || node->FOwner != this || node->FDeleting || DeletionRefused(node))
-        return;
+    if (!node || node->FOwner != this || node->FDeleting || DeletionRefused(node)) return;
     TCustomTreeView* tree = FOwner;
     TTreeNode* selected = tree->FSelected;
     bool selectionGone = selected && (selected == node || selected->HasAsParent(node));
     TTreeNode* newSelection = nullptr;
     if (selectionGone) {
         newSelection = node->GetNextSibling();
-        if (!newSelection)
-            newSelection = node->GetPrevSibling();
-        if (!newSelection)
-            newSelection = node->Parent();
+        if (!newSelection) newSelection = node->GetPrevSibling();
+        if (!newSelection) newSelection = node->Parent();
         tree->FSelected = newSelection;
     }
     TTreeNode* parent = node->FParent;
-    RemoveChildren(parent, static_cast<size_t>(node->FIndex), static_cast<size_t>(node->FIndex) + 1);
+    RemoveChildren(parent, static_cast<size_t>(node->FIndex),
+                   static_cast<size_t>(node->FIndex) + 1);
     if (selectionGone && !tree->FClearing) {
         tree->NotifyChanged(TUIChange::Selection, newSelection);
         tree->Change(newSelection);
@@ -436,8 +399,7 @@ void TTreeNodes::Delete(TTreeNode* node)
 
 void TTreeNodes::Clear()
 {
-    if (FRoot->FChildren.empty())
-        return;
+    if (FRoot->FChildren.empty()) return;
     TCustomTreeView* tree = FOwner;
     bool hadSelection = tree->FSelected != nullptr;
     tree->FSelected = nullptr;
@@ -452,11 +414,9 @@ void TTreeNodes::RemoveChildren(TTreeNode* parent, size_t from, size_t to)
 {
     std::vector<TTreeNode*> doomed(parent->FChildren.begin() + static_cast<std::ptrdiff_t>(from),
                                    parent->FChildren.begin() + static_cast<std::ptrdiff_t>(to));
-    for (TTreeNode* n : doomed)
-        n->MarkDeleting();
+    for (TTreeNode* n : doomed) n->MarkDeleting();
     const bool all = parent == FRoot && from == 0 && to == parent->FChildren.size();
-    if (all)
-        FOwner->NotifyChanged(TUIChange::ItemDeleting, nullptr);
+    if (all) FOwner->NotifyChanged(TUIChange::ItemDeleting, nullptr);
     for (TTreeNode* n : doomed) {
         FDeleting.push_back(n);
         try {
@@ -468,18 +428,15 @@ void TTreeNodes::RemoveChildren(TTreeNode* parent, size_t from, size_t to)
             c.erase(std::remove_if(c.begin(), c.end(), [](TTreeNode* x) { return x->FDeleting; }),
                     c.end());
             parent->Renumber(0);
-            for (TTreeNode* d : doomed)
-                FreeSubtree(d);
+            for (TTreeNode* d : doomed) FreeSubtree(d);
             throw;
         }
         FDeleting.pop_back();
     }
     auto& c = parent->FChildren;
-    c.erase(std::remove_if(c.begin(), c.end(), [](TTreeNode* x) { return x->FDeleting; }),
-            c.end());
+    c.erase(std::remove_if(c.begin(), c.end(), [](TTreeNode* x) { return x->FDeleting; }), c.end());
     parent->Renumber(0);
-    for (TTreeNode* n : doomed)
-        FreeSubtree(n);
+    for (TTreeNode* n : doomed) FreeSubtree(n);
     if (!all)
         FOwner->NotifyChanged(TUIChange::Items, parent == FRoot ? nullptr : parent);
     else
@@ -491,18 +448,15 @@ void TTreeNodes::FireDeletion(TTreeNode* node, bool reportEach)
     // Children first; the node is still linked, with its text and data, when its event runs.
     for (size_t i = 0; i < node->FChildren.size(); ++i)
         FireDeletion(node->FChildren[i], reportEach);
-    if (reportEach)
-        FOwner->NotifyChanged(TUIChange::ItemDeleting, node);
+    if (reportEach) FOwner->NotifyChanged(TUIChange::ItemDeleting, node);
     FOwner->Delete(node);
 }
 
 void TTreeNodes::FreeSubtree(TTreeNode* node)
 {
-    for (TTreeNode* child : node->FChildren)
-        FreeSubtree(child);
+    for (TTreeNode* child : node->FChildren) FreeSubtree(child);
     node->FChildren.clear();
-    if (FLive.erase(node))
-        --FCount;
+    if (FLive.erase(node)) --FCount;
     delete node;
 }
 
@@ -547,16 +501,11 @@ TCustomTreeView::~TCustomTreeView()
 
 void TCustomTreeView::SetSelected(TTreeNode* node)
 {
-    if (node == FSelected)
-        return;
-    if (node && (node->FOwner != FItems || node->FDeleting))
-        return;
-    if (!CanChange(node))
-        return;
-    if (node)
-        node->MakeVisible();
-    if (node && !FItems->FLive.count(node))
-        return;  // a handler deleted it meanwhile
+    if (node == FSelected) return;
+    if (node && (node->FOwner != FItems || node->FDeleting)) return;
+    if (!CanChange(node)) return;
+    if (node) node->MakeVisible();
+    if (node && !FItems->FLive.count(node)) return;  // a handler deleted it meanwhile
     FSelected = node;
     NotifyChanged(TUIChange::Selection, node);
     Change(node);
@@ -564,11 +513,9 @@ void TCustomTreeView::SetSelected(TTreeNode* node)
 
 void TCustomTreeView::SetSortType(TSortType sortType)
 {
-    if (sortType == FSortType)
-        return;
+    if (sortType == FSortType) return;
     FSortType = sortType;
-    if (SortsByText(sortType) || (SortsByData(sortType) && OnCompare))
-        AlphaSort();
+    if (SortsByText(sortType) || (SortsByData(sortType) && OnCompare)) AlphaSort();
 }
 
 bool TCustomTreeView::AlphaSort()
@@ -597,8 +544,7 @@ void TCustomTreeView::FullCollapse()
 int TCustomTreeView::CompareNodes(TTreeNode* a, TTreeNode* b, TTreeNode::TTVCompare compare,
                                   LPARAM data)
 {
-    if (compare)
-        return compare(a, b, data);
+    if (compare) return compare(a, b, data);
     if (OnCompare) {
         int result = 0;
         OnCompare(this, a, b, static_cast<int>(data), result);
@@ -610,9 +556,8 @@ int TCustomTreeView::CompareNodes(TTreeNode* a, TTreeNode* b, TTreeNode::TTVComp
 void TCustomTreeView::SortChildren(TTreeNode* parent, TTreeNode::TTVCompare compare, LPARAM data,
                                    bool recursive)
 {
-    StableMergeSort(parent->FChildren, [&](TTreeNode* a, TTreeNode* b) {
-        return CompareNodes(a, b, compare, data);
-    });
+    StableMergeSort(parent->FChildren,
+                    [&](TTreeNode* a, TTreeNode* b) { return CompareNodes(a, b, compare, data); });
     parent->Renumber(0);
     NotifyChanged(TUIChange::Items, parent == FItems->FRoot ? nullptr : parent);
     if (recursive)
@@ -623,111 +568,91 @@ void TCustomTreeView::SortChildren(TTreeNode* parent, TTreeNode::TTVCompare comp
 
 void TCustomTreeView::Resort(TTreeNode* node, bool textChanged)
 {
-    if (node->FDeleting)
-        return;
+    if (node->FDeleting) return;
     bool sort = textChanged ? SortsByText(FSortType) : (SortsByData(FSortType) && OnCompare);
-    if (sort)
-        SortChildren(node->FParent, nullptr, 0, false);
+    if (sort) SortChildren(node->FParent, nullptr, 0, false);
 }
 
 void TCustomTreeView::SetReadOnly(bool v)
 {
-    if (v == FReadOnly)
-        return;
+    if (v == FReadOnly) return;
     FReadOnly = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomTreeView::SetHideSelection(bool v)
 {
-    if (v == FHideSelection)
-        return;
+    if (v == FHideSelection) return;
     FHideSelection = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomTreeView::SetIndent(int v)
 {
-    if (v == FIndent)
-        return;
+    if (v == FIndent) return;
     FIndent = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomTreeView::SetShowButtons(bool v)
 {
-    if (v == FShowButtons)
-        return;
+    if (v == FShowButtons) return;
     FShowButtons = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomTreeView::SetShowLines(bool v)
 {
-    if (v == FShowLines)
-        return;
+    if (v == FShowLines) return;
     FShowLines = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomTreeView::SetShowRoot(bool v)
 {
-    if (v == FShowRoot)
-        return;
+    if (v == FShowRoot) return;
     FShowRoot = v;
     NotifyChanged(TUIChange::Options);
 }
 
 void TCustomTreeView::SetImages(TCustomImageList* images)
 {
-    if (images == FImages)
-        return;
-    if (FImages && FImages != FStateImages)
-        RemoveFreeNotification(FImages);
+    if (images == FImages) return;
+    if (FImages && FImages != FStateImages) RemoveFreeNotification(FImages);
     FImages = images;
-    if (images)
-        FreeNotification(images);
+    if (images) FreeNotification(images);
     NotifyChanged(TUIChange::Picture);
 }
 
 void TCustomTreeView::SetStateImages(TCustomImageList* images)
 {
-    if (images == FStateImages)
-        return;
-    if (FStateImages && FStateImages != FImages)
-        RemoveFreeNotification(FStateImages);
+    if (images == FStateImages) return;
+    if (FStateImages && FStateImages != FImages) RemoveFreeNotification(FStateImages);
     FStateImages = images;
-    if (images)
-        FreeNotification(images);
+    if (images) FreeNotification(images);
     NotifyChanged(TUIChange::Picture);
 }
 
 void TCustomTreeView::Notification(TComponent* AComponent, TOperation Operation)
 {
     TWinControl::Notification(AComponent, Operation);
-    if (Operation != opRemove)
-        return;
-    if (AComponent == FImages)
-        FImages = nullptr;
-    if (AComponent == FStateImages)
-        FStateImages = nullptr;
+    if (Operation != opRemove) return;
+    if (AComponent == FImages) FImages = nullptr;
+    if (AComponent == FStateImages) FStateImages = nullptr;
 }
 
 TTreeNode* TCustomTreeView::GetNodeAt(int x, int y) const
 {
-    if (y < 0 || x < 0)
-        return nullptr;
+    if (y < 0 || x < 0) return nullptr;
     int row = y / FItemHeight;
     TTreeNode* n = FItems->GetFirstNode();
-    for (int r = 0; n && r < row; ++r)
-        n = n->GetNextVisible();
+    for (int r = 0; n && r < row; ++r) n = n->GetNextVisible();
     return n;
 }
 
 TRect TCustomTreeView::NodeRect(const TTreeNode* node) const
 {
-    if (!node || !node->IsVisible())
-        return TRect();
+    if (!node || !node->IsVisible()) return TRect();
     int row = 0;
     for (const TTreeNode* n = FItems->GetFirstNode(); n && n != node; n = n->GetNextVisible())
         ++row;
@@ -752,83 +677,69 @@ int TCustomTreeView::NodeSelectedIndex(TTreeNode* node)
 bool TCustomTreeView::CanExpand(TTreeNode* Node)
 {
     bool allow = true;
-    if (OnExpanding)
-        OnExpanding(this, Node, allow);
+    if (OnExpanding) OnExpanding(this, Node, allow);
     return allow;
 }
 
 void TCustomTreeView::Expand(TTreeNode* Node)
 {
-    if (OnExpanded)
-        OnExpanded(this, Node);
+    if (OnExpanded) OnExpanded(this, Node);
 }
 
 bool TCustomTreeView::CanCollapse(TTreeNode* Node)
 {
     bool allow = true;
-    if (OnCollapsing)
-        OnCollapsing(this, Node, allow);
+    if (OnCollapsing) OnCollapsing(this, Node, allow);
     return allow;
 }
 
 void TCustomTreeView::Collapse(TTreeNode* Node)
 {
-    if (OnCollapsed)
-        OnCollapsed(this, Node);
+    if (OnCollapsed) OnCollapsed(this, Node);
 }
 
 bool TCustomTreeView::CanChange(TTreeNode* Node)
 {
     bool allow = true;
-    if (OnChanging)
-        OnChanging(this, Node, allow);
+    if (OnChanging) OnChanging(this, Node, allow);
     return allow;
 }
 
 void TCustomTreeView::Change(TTreeNode* Node)
 {
-    if (OnChange)
-        OnChange(this, Node);
+    if (OnChange) OnChange(this, Node);
 }
 
 void TCustomTreeView::Delete(TTreeNode* Node)
 {
-    if (OnDeletion)
-        OnDeletion(this, Node);
+    if (OnDeletion) OnDeletion(this, Node);
 }
 
 bool TCustomTreeView::CanEdit(TTreeNode* Node)
 {
-    if (FReadOnly)
-        return false;
+    if (FReadOnly) return false;
     bool allow = true;
-    if (OnEditing)
-        OnEditing(this, Node, allow);
+    if (OnEditing) OnEditing(this, Node, allow);
     return allow;
 }
 
 void TCustomTreeView::Edit(const TVITEMA& Item)
 {
     TTreeNode* node = FItems->GetNode(Item.hItem);
-    if (!node || !Item.pszText)
-        return;
+    if (!node || !Item.pszText) return;
     AnsiString text(Item.pszText);
-    if (OnEdited)
-        OnEdited(this, node, text);
-    if (FItems->GetNode(Item.hItem))
-        node->SetText(text);
+    if (OnEdited) OnEdited(this, node, text);
+    if (FItems->GetNode(Item.hItem)) node->SetText(text);
 }
 
 void TCustomTreeView::GetImageIndex(TTreeNode* Node)
 {
-    if (OnGetImageIndex)
-        OnGetImageIndex(this, Node);
+    if (OnGetImageIndex) OnGetImageIndex(this, Node);
 }
 
 void TCustomTreeView::GetSelectedIndex(TTreeNode* Node)
 {
-    if (OnGetSelectedIndex)
-        OnGetSelectedIndex(this, Node);
+    if (OnGetSelectedIndex) OnGetSelectedIndex(this, Node);
 }
 
 // Messages -------------------------------------------------------------------------------------
@@ -840,77 +751,71 @@ void TCustomTreeView::Dispatch(TMessage& Message)
 
 void TCustomTreeView::SelectForKey(TTreeNode* node)
 {
-    if (node)
-        SetSelected(node);
+    if (node) SetSelected(node);
 }
 
 void TCustomTreeView::WMKeyDown(TWMKeyDown& Message)
 {
     WORD key = Message.CharCode;
-    if (!DoKeyDown(key, KeyDataToShiftState(Message.KeyData)))
-        return;
+    if (!DoKeyDown(key, KeyDataToShiftState(Message.KeyData))) return;
     TTreeNode* selected = FSelected;
     TTreeNode* first = FItems->GetFirstNode();
     switch (key) {
-    case VK_DOWN:
-        SelectForKey(selected ? selected->GetNextVisible() : first);
-        break;
-    case VK_UP:
-        SelectForKey(selected ? selected->GetPrevVisible() : first);
-        break;
-    case VK_HOME:
-        SelectForKey(first);
-        break;
-    case VK_END: {
-        TTreeNode* last = FItems->FRoot->GetLastChild();
-        while (last && last->Expanded() && last->GetLastChild())
-            last = last->GetLastChild();
-        SelectForKey(last);
-        break;
-    }
-    case VK_NEXT:
-    case VK_PRIOR: {
-        int page = std::max(1, ClientHeight() / FItemHeight - 1);
-        TTreeNode* target = selected ? selected : first;
-        for (int i = 0; i < page && target; ++i) {
-            TTreeNode* next = key == VK_NEXT ? target->GetNextVisible() : target->GetPrevVisible();
-            if (!next)
-                break;
-            target = next;
+        case VK_DOWN:
+            SelectForKey(selected ? selected->GetNextVisible() : first);
+            break;
+        case VK_UP:
+            SelectForKey(selected ? selected->GetPrevVisible() : first);
+            break;
+        case VK_HOME:
+            SelectForKey(first);
+            break;
+        case VK_END: {
+            TTreeNode* last = FItems->FRoot->GetLastChild();
+            while (last && last->Expanded() && last->GetLastChild()) last = last->GetLastChild();
+            SelectForKey(last);
+            break;
         }
-        SelectForKey(target);
-        break;
-    }
-    case VK_LEFT:
-        if (selected) {
-            if (selected->Expanded())
-                selected->Collapse(false);
-            else
-                SelectForKey(selected->Parent());
+        case VK_NEXT:
+        case VK_PRIOR: {
+            int page = std::max(1, ClientHeight() / FItemHeight - 1);
+            TTreeNode* target = selected ? selected : first;
+            for (int i = 0; i < page && target; ++i) {
+                TTreeNode* next =
+                    key == VK_NEXT ? target->GetNextVisible() : target->GetPrevVisible();
+                if (!next) break;
+                target = next;
+            }
+            SelectForKey(target);
+            break;
         }
-        break;
-    case VK_RIGHT:
-        if (selected) {
-            if (!selected->Expanded() && selected->HasChildren())
-                selected->Expand(false);
-            else if (selected->Expanded())
-                SelectForKey(selected->GetFirstChild());
-        }
-        break;
-    case VK_ADD:
-        if (selected)
-            selected->Expand(false);
-        break;
-    case VK_SUBTRACT:
-        if (selected)
-            selected->Collapse(false);
-        break;
-    case VK_MULTIPLY:
-        if (selected)
-            selected->Expand(true);
-        break;
-    default:
-        break;
+        case VK_LEFT:
+            if (selected) {
+                if (selected->Expanded())
+                    selected->Collapse(false);
+                else
+                    SelectForKey(selected->Parent());
+            }
+            break;
+        case VK_RIGHT:
+            if (selected) {
+                if (!selected->Expanded() && selected->HasChildren())
+                    selected->Expand(false);
+                else if (selected->Expanded())
+                    SelectForKey(selected->GetFirstChild());
+            }
+            break;
+        case VK_ADD:
+            if (selected) selected->Expand(false);
+            break;
+        case VK_SUBTRACT:
+            if (selected) selected->Collapse(false);
+            break;
+        case VK_MULTIPLY:
+            if (selected) selected->Expand(true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -918,16 +823,12 @@ void TCustomTreeView::MouseButtonDown(TWMMouse& Message, TMouseButton button)
 {
     TTreeNode* node = FHitNodeSet ? FHitNode : GetNodeAt(Message.XPos, Message.YPos);
     TShiftState shift = 0;
-    if (Message.Keys & MK_SHIFT)
-        shift |= ssShift;
-    if (Message.Keys & MK_CONTROL)
-        shift |= ssCtrl;
+    if (Message.Keys & MK_SHIFT) shift |= ssShift;
+    if (Message.Keys & MK_CONTROL) shift |= ssCtrl;
     shift |= button == mbLeft ? ssLeft : ssRight;
     MouseDown(button, shift, Message.XPos, Message.YPos);
-    if (node && !FItems->FLive.count(node))
-        return;  // the mouse-down handler deleted it
-    if (node && (button == mbLeft || FRightClickSelect))
-        SetSelected(node);
+    if (node && !FItems->FLive.count(node)) return;  // the mouse-down handler deleted it
+    if (node && (button == mbLeft || FRightClickSelect)) SetSelected(node);
 }
 
 void TCustomTreeView::WMLButtonDown(TWMLButtonDown& Message)
@@ -944,8 +845,7 @@ void TCustomTreeView::CNNotify(TWMNotify& Message)
 {
     if (Message.NMHdr->code == TVN_ENDLABELEDITA) {
         auto* info = reinterpret_cast<NMTVDISPINFOA*>(Message.NMHdr);
-        if (info->item.pszText)
-            Edit(info->item);
+        if (info->item.pszText) Edit(info->item);
     }
 }
 
@@ -955,8 +855,7 @@ void TCustomTreeView::ClickNode(TTreeNode* node, TMouseButton button, TShiftStat
                                 const TPoint* at)
 {
     Application->RunGuarded(this, [&] {
-        if (!Enabled())
-            return;
+        if (!Enabled()) return;
         TPoint p;
         if (at) {
             p = *at;
@@ -965,15 +864,12 @@ void TCustomTreeView::ClickNode(TTreeNode* node, TMouseButton button, TShiftStat
             p = TPoint((node->Level() + 1) * FIndent + 4, r.Top + FItemHeight / 2);
         } else {
             int rows = 0;
-            for (TTreeNode* n = FItems->GetFirstNode(); n; n = n->GetNextVisible())
-                ++rows;
+            for (TTreeNode* n = FItems->GetFirstNode(); n; n = n->GetNextVisible()) ++rows;
             p = TPoint(4, rows * FItemHeight + FItemHeight / 2);
         }
         WPARAM keys = button == mbLeft ? MK_LBUTTON : MK_RBUTTON;
-        if (shift & ssShift)
-            keys |= MK_SHIFT;
-        if (shift & ssCtrl)
-            keys |= MK_CONTROL;
+        if (shift & ssShift) keys |= MK_SHIFT;
+        if (shift & ssCtrl) keys |= MK_CONTROL;
         LPARAM point = static_cast<LPARAM>(
             (static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16) | static_cast<uint16_t>(p.x));
         FHitNode = node;
@@ -1007,8 +903,7 @@ void TCustomTreeView::RightClick(int x, int y)
 void TCustomTreeView::DoubleClickNode(TTreeNode* node)
 {
     Application->RunGuarded(this, [&] {
-        if (!Enabled())
-            return;
+        if (!Enabled()) return;
         ClickNode(node);
         DblClick();
         if (node && FItems->FLive.count(node) && node->HasChildren())
@@ -1019,24 +914,21 @@ void TCustomTreeView::DoubleClickNode(TTreeNode* node)
 void TCustomTreeView::ExpandNode(TTreeNode* node)
 {
     Application->RunGuarded(this, [&] {
-        if (node && Enabled())
-            node->Expand(false);
+        if (node && Enabled()) node->Expand(false);
     });
 }
 
 void TCustomTreeView::CollapseNode(TTreeNode* node)
 {
     Application->RunGuarded(this, [&] {
-        if (node && Enabled())
-            node->Collapse(false);
+        if (node && Enabled()) node->Collapse(false);
     });
 }
 
 void TCustomTreeView::EndLabelEdit(TTreeNode* node, const AnsiString* newText)
 {
     Application->RunGuarded(this, [&] {
-        if (!node)
-            return;
+        if (!node) return;
         NMTVDISPINFOA info{};
         info.hdr.hwndFrom = Handle();
         info.hdr.code = TVN_ENDLABELEDITA;
@@ -1058,6 +950,5 @@ void TCustomTreeView::EndLabelEdit(TTreeNode* node, const AnsiString* newText)
 void TCustomTreeView::NotifyChanged(TUIChange what, const void* detail)
 {
     // A tree being destroyed reports nothing more; the backend hears of its destruction.
-    if (!FClearing)
-        TWinControl::NotifyChanged(what, detail);
+    if (!FClearing) TWinControl::NotifyChanged(what, detail);
 }

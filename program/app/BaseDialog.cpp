@@ -13,8 +13,8 @@ TPanel* MakePanel(TComponent* owner, TWinControl* parent, const char* name, TAli
     return panel;
 }
 
-TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name,
-                    const char* caption, int left, TModalResult result)
+TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
+                    int left, TModalResult result)
 {
     auto* button = new TButton(owner);
     button->SetName(name);

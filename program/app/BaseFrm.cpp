@@ -38,6 +38,5 @@ void TfrmBase::ApplyFontRule()
     }
     // Where the design font is not installed either, the platform's own user-interface font
     // draws the texts instead of whatever the backend would substitute.
-    if (!FontInstalled(Font().Name()))
-        Font().SetName(Screen->DefaultFontName());
+    if (!FontInstalled(Font().Name())) Font().SetName(Screen->DefaultFontName());
 }

@@ -19,8 +19,7 @@ std::vector<AnsiString> SplitLines(const AnsiString& text)
         i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
         start = i;
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
+    if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
 }
 
@@ -39,8 +38,7 @@ std::vector<std::pair<AnsiString, AnsiString>> EnvironmentRows(const AnsiString&
     std::map<AnsiString, AnsiString> firstValues;
     for (const AnsiString& line : lines) {
         const AnsiString name = NameOf(line);
-        if (!name.empty())
-            firstValues.emplace(AnsiLowerCase(name), line.substr(name.size() + 1));
+        if (!name.empty()) firstValues.emplace(AnsiLowerCase(name), line.substr(name.size() + 1));
     }
     std::vector<std::pair<AnsiString, AnsiString>> rows;
     rows.reserve(lines.size());

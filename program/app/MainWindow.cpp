@@ -42,11 +42,10 @@ TfrmMainWindow::TfrmMainWindow(TComponent* AOwner, const TMainWindowServices& se
     FDriverAvailable = FDriverHandle != INVALID_HANDLE_VALUE;
     FPopupPoint = TPoint(0, 0);
     FBaseCaption = Caption();
-    FProvider = FServices.CreateProvider ? FServices.CreateProvider()
-                                         : std::make_unique<TLocalPSAPI>();
+    FProvider =
+        FServices.CreateProvider ? FServices.CreateProvider() : std::make_unique<TLocalPSAPI>();
     SetCaptionSuffix("(local)");
-    if (LOBYTE(LOWORD(GetVersion())) > 4)
-        HandlesListView->SetSmallImages(HandlesImageListW2K);
+    if (LOBYTE(LOWORD(GetVersion())) > 4) HandlesListView->SetSmallImages(HandlesImageListW2K);
 }
 
 TfrmMainWindow::~TfrmMainWindow()
@@ -64,10 +63,8 @@ TfrmMainWindow::~TfrmMainWindow()
     PHierarchyTV->OnGetImageIndex = nullptr;
 
     FProvider.reset();
-    if (FDriverHandle != INVALID_HANDLE_VALUE)
-        CloseHandle(FDriverHandle);
-    if (FServices.RemoveDriverService)
-        FServices.RemoveDriverService();
+    if (FDriverHandle != INVALID_HANDLE_VALUE) CloseHandle(FDriverHandle);
+    if (FServices.RemoveDriverService) FServices.RemoveDriverService();
     FServiceEntries.clear();
     FIDTEntries.clear();
     FUsedDLLs.clear();
@@ -104,10 +101,8 @@ void TfrmMainWindow::EnsureUsedDLLs()
 
 const TModuleInfo* TfrmMainWindow::FindModule(int p, int m) const
 {
-    if (p < 0 || static_cast<size_t>(p) >= FProcesses.size())
-        return nullptr;
+    if (p < 0 || static_cast<size_t>(p) >= FProcesses.size()) return nullptr;
     const std::vector<TModuleInfo>& modules = FProcesses[static_cast<size_t>(p)].Modules;
-    if (m < 0 || static_cast<size_t>(m) >= modules.size())
-        return nullptr;
+    if (m < 0 || static_cast<size_t>(m) >= modules.size()) return nullptr;
     return &modules[static_cast<size_t>(m)];
 }

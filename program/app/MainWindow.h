@@ -155,12 +155,12 @@ public:
     void DetailListViewColumnClick(TObject* Sender, TListColumn* Column);
     void DetailListViewCompare(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data,
                                int& Compare);
-    void ProcessDLLsListViewCompare(TObject* Sender, TListItem* Item1, TListItem* Item2,
-                                    int Data, int& Compare);
+    void ProcessDLLsListViewCompare(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data,
+                                    int& Compare);
     void HandlesListViewCompare(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data,
                                 int& Compare);
-    void EnvironmentListViewCompare(TObject* Sender, TListItem* Item1, TListItem* Item2,
-                                    int Data, int& Compare);
+    void EnvironmentListViewCompare(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data,
+                                    int& Compare);
 
     // The text of the About box.
     static AnsiString AboutText();

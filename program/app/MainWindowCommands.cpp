@@ -34,20 +34,20 @@ const TCompareKinds EnvironmentKinds = {{0, 0}};
 const TCompareKinds* DetailKinds(TNodeKind kind)
 {
     switch (kind) {
-    case nkProcesses:
-        return &ProcessesKinds;
-    case nkDrivers:
-        return &DriversKinds;
-    case nkUsedDLLs:
-        return &UsedDLLsKinds;
-    case nkDLL:
-        return &DLLKinds;
-    case nkIDT:
-        return &IDTKinds;
-    case nkServiceTable:
-        return &ServiceTableKinds;
-    default:
-        return nullptr;
+        case nkProcesses:
+            return &ProcessesKinds;
+        case nkDrivers:
+            return &DriversKinds;
+        case nkUsedDLLs:
+            return &UsedDLLsKinds;
+        case nkDLL:
+            return &DLLKinds;
+        case nkIDT:
+            return &IDTKinds;
+        case nkServiceTable:
+            return &ServiceTableKinds;
+        default:
+            return nullptr;
     }
 }
 
@@ -73,11 +73,9 @@ void TfrmMainWindow::mnuObjectKillProcessClick(TObject* Sender)
     // context menu of a node that is gone) finds nothing to do.
     const TTreeNode* node = TreeView->Selected();
     const auto* item = node ? static_cast<const TTypedItem*>(node->Data()) : nullptr;
-    if (!item || item->Kind != nkProcess)
-        return;
+    if (!item || item->Kind != nkProcess) return;
     const int index = static_cast<const TIndexedTypedItem*>(item)->Index;
-    if (index < 0 || static_cast<size_t>(index) >= FProcesses.size())
-        return;
+    if (index < 0 || static_cast<size_t>(index) >= FProcesses.size()) return;
     const TProcessInfo& process = FProcesses[static_cast<size_t>(index)];
     FProvider->KillProcess(process.Pid, process.CreationTime);
     mnuViewRefreshClick(mnuViewRefresh);
@@ -102,31 +100,31 @@ void TfrmMainWindow::mnuComputerExitClick(TObject* Sender)
     Close();
 }
 
-void TfrmMainWindow::mnuComputerConnectClick(TObject* Sender) {}
+void TfrmMainWindow::mnuComputerConnectClick(TObject* Sender)
+{
+}
 
-void TfrmMainWindow::mnuSysModalMesClick(TObject* Sender) {}
+void TfrmMainWindow::mnuSysModalMesClick(TObject* Sender)
+{
+}
 
 void TfrmMainWindow::DetailListViewDblClick(TObject* Sender)
 {
-    if (FCurrentKind != nkProcess && FCurrentKind != nkModule)
-        return;
+    if (FCurrentKind != nkProcess && FCurrentKind != nkModule) return;
     const TListItem* row = DetailListView->Selected();
-    if (row && row->SubItems().Count() > 0)
-        ShowPropertyDialog(row->Caption(), row->SubItems()[0]);
+    if (row && row->SubItems().Count() > 0) ShowPropertyDialog(row->Caption(), row->SubItems()[0]);
 }
 
 void TfrmMainWindow::EnvironmentListViewDblClick(TObject* Sender)
 {
     const TListItem* row = EnvironmentListView->Selected();
-    if (row && row->SubItems().Count() > 0)
-        ShowPropertyDialog(row->Caption(), row->SubItems()[0]);
+    if (row && row->SubItems().Count() > 0) ShowPropertyDialog(row->Caption(), row->SubItems()[0]);
 }
 
 void TfrmMainWindow::DetailListViewColumnClick(TObject* Sender, TListColumn* Column)
 {
     auto* list = dynamic_cast<TCustomListView*>(Sender);
-    if (!list || !Column)
-        return;
+    if (!list || !Column) return;
     TWaitCursor wait;
     list->CustomSort(nullptr, Column->Index());
 }
@@ -138,8 +136,8 @@ void TfrmMainWindow::DetailListViewCompare(TObject* Sender, TListItem* Item1, TL
         Compare = CompareListItems(Item1, Item2, Data, kinds->Of(Data));
 }
 
-void TfrmMainWindow::ProcessDLLsListViewCompare(TObject* Sender, TListItem* Item1,
-                                                TListItem* Item2, int Data, int& Compare)
+void TfrmMainWindow::ProcessDLLsListViewCompare(TObject* Sender, TListItem* Item1, TListItem* Item2,
+                                                int Data, int& Compare)
 {
     Compare = CompareListItems(Item1, Item2, Data, ProcessDLLsKinds.Of(Data));
 }
@@ -150,8 +148,8 @@ void TfrmMainWindow::HandlesListViewCompare(TObject* Sender, TListItem* Item1, T
     Compare = CompareListItems(Item1, Item2, Data, HandlesKinds.Of(Data));
 }
 
-void TfrmMainWindow::EnvironmentListViewCompare(TObject* Sender, TListItem* Item1,
-                                                TListItem* Item2, int Data, int& Compare)
+void TfrmMainWindow::EnvironmentListViewCompare(TObject* Sender, TListItem* Item1, TListItem* Item2,
+                                                int Data, int& Compare)
 {
     Compare = CompareListItems(Item1, Item2, Data, EnvironmentKinds.Of(Data));
 }

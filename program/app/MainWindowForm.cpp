@@ -88,8 +88,8 @@ void TfrmMainWindow::CreateControls()
 
     // Image lists.
     TreeImageList = Make<TImageList>(this, "TreeImageList");
-    for (TStockPicture picture : {spFolder, spFolderOpen, spProcess, spModule, spDevice,
-                                  spMissing, spSmile, spProperty})
+    for (TStockPicture picture :
+         {spFolder, spFolderOpen, spProcess, spModule, spDevice, spMissing, spSmile, spProperty})
         TreeImageList->Add(picture);
     HandlesImageListNT4 = Make<TImageList>(this, "HandlesImageListNT4");
     AddHandleTypeImages(*HandlesImageListNT4, TSystemTables::NT4);
@@ -103,8 +103,8 @@ void TfrmMainWindow::CreateControls()
     MainMenu1 = Make<TMainMenu>(this, "MainMenu1");
     TMenuItem* root = MainMenu1->Items();
     mnuComputer = AddItem(this, root, "mnuComputer", "&Computer");
-    mnuComputerConnect = AddItem(this, mnuComputer, "mnuComputerConnect", "Co&nnect...",
-                                 ShortCut(VK_F3, 0));
+    mnuComputerConnect =
+        AddItem(this, mnuComputer, "mnuComputerConnect", "Co&nnect...", ShortCut(VK_F3, 0));
     mnuComputerConnect->SetEnabled(false);
     N2 = AddItem(this, mnuComputer, "N2", "-");
     mnuComputerExit = AddItem(this, mnuComputer, "mnuComputerExit", "E&xit");
@@ -132,8 +132,8 @@ void TfrmMainWindow::CreateControls()
     Toolbar971 = Place<TToolbar97>(this, Dock97, "Toolbar971", alNone);
     Toolbar971->SetCaption("Toolbar");
     Toolbar971->SetBounds(0, 0, 110, 26);
-    btnConnect = AddButton(this, Toolbar971, "btnConnect", 0, "connect|Connect to remote host",
-                           spConnect);
+    btnConnect =
+        AddButton(this, Toolbar971, "btnConnect", 0, "connect|Connect to remote host", spConnect);
     btnConnect->SetVisible(false);
     btnConnect->SetEnabled(false);
     ToolbarSep972 = AddSeparator(this, Toolbar971, "ToolbarSep972", 23);
@@ -256,13 +256,15 @@ void TfrmMainWindow::ConnectEvents()
     DetailListView->OnCompare = [this](TObject* s, TListItem* a, TListItem* b, int d, int& r) {
         DetailListViewCompare(s, a, b, d, r);
     };
-    ProcessDLLsListView->OnCompare = [this](TObject* s, TListItem* a, TListItem* b, int d,
-                                            int& r) { ProcessDLLsListViewCompare(s, a, b, d, r); };
+    ProcessDLLsListView->OnCompare = [this](TObject* s, TListItem* a, TListItem* b, int d, int& r) {
+        ProcessDLLsListViewCompare(s, a, b, d, r);
+    };
     HandlesListView->OnCompare = [this](TObject* s, TListItem* a, TListItem* b, int d, int& r) {
         HandlesListViewCompare(s, a, b, d, r);
     };
-    EnvironmentListView->OnCompare = [this](TObject* s, TListItem* a, TListItem* b, int d,
-                                            int& r) { EnvironmentListViewCompare(s, a, b, d, r); };
+    EnvironmentListView->OnCompare = [this](TObject* s, TListItem* a, TListItem* b, int d, int& r) {
+        EnvironmentListViewCompare(s, a, b, d, r);
+    };
     chkShowUnnamed->OnClick = [this](TObject*) {
         ::chkShowUnnamedClick(HandlesListView, chkShowUnnamed, FDriverAvailable, FDriverHandle,
                               FProcesses);

@@ -30,35 +30,32 @@ const std::vector<TColumnSpec>& DetailColumnsFor(TNodeKind kind)
     static const std::vector<TColumnSpec> dll = {
         {"Process", 350, L}, {"Load address", 100, R}, {"Description", 300, L}};
     static const std::vector<TColumnSpec> kernel = {{"", 500, R}};
-    static const std::vector<TColumnSpec> idt = {{"INT#", 40, R},      {"Name", 150, L},
-                                                 {"Handler", 100, L},  {"Type", 60, L},
+    static const std::vector<TColumnSpec> idt = {{"INT#", 40, R},       {"Name", 150, L},
+                                                 {"Handler", 100, L},   {"Type", 60, L},
                                                  {"Attributes", 80, L}, {"Driver", 250, L}};
-    static const std::vector<TColumnSpec> services = {{"#", 40, R},
-                                                      {"Name", 200, L},
-                                                      {"Handler", 80, L},
-                                                      {"Stack", 60, R},
-                                                      {"Driver", 250, L}};
+    static const std::vector<TColumnSpec> services = {
+        {"#", 40, R}, {"Name", 200, L}, {"Handler", 80, L}, {"Stack", 60, R}, {"Driver", 250, L}};
     switch (kind) {
-    case nkProcesses:
-        return processes;
-    case nkDrivers:
-        return drivers;
-    case nkUsedDLLs:
-        return usedDLLs;
-    case nkProcess:
-    case nkDriver:
-    case nkModule:
-        return properties;
-    case nkDLL:
-        return dll;
-    case nkKernel:
-        return kernel;
-    case nkIDT:
-        return idt;
-    case nkServiceTable:
-        return services;
-    default:
-        return none;
+        case nkProcesses:
+            return processes;
+        case nkDrivers:
+            return drivers;
+        case nkUsedDLLs:
+            return usedDLLs;
+        case nkProcess:
+        case nkDriver:
+        case nkModule:
+            return properties;
+        case nkDLL:
+            return dll;
+        case nkKernel:
+            return kernel;
+        case nkIDT:
+            return idt;
+        case nkServiceTable:
+            return services;
+        default:
+            return none;
     }
 }
 
@@ -93,10 +90,8 @@ void TfrmMainWindow::PrepareViews()
     tshPHierar->SetTabVisible(FCurrentKind == nkProcesses);
     if (!pcDetails->ActivePage() || !pcDetails->ActivePage()->TabVisible())
         pcDetails->SetActivePage(tshGeneral);
-    if (tshProcessDLLs->TabVisible())
-        BuildProcessDLLsColumns();
-    if (tshHandles->TabVisible())
-        BuildHandlesColumns();
+    if (tshProcessDLLs->TabVisible()) BuildProcessDLLsColumns();
+    if (tshHandles->TabVisible()) BuildHandlesColumns();
     BuildDetailColumns();
 }
 
@@ -104,8 +99,7 @@ void TfrmMainWindow::BuildDetailColumns()
 {
     DetailListView->Columns().Clear();
     DetailListView->SetColumnClick(true);
-    if (!DetailColumnsSort(FCurrentKind))
-        DetailListView->SetColumnClick(false);
+    if (!DetailColumnsSort(FCurrentKind)) DetailListView->SetColumnClick(false);
     AddColumns(DetailListView, DetailColumnsFor(FCurrentKind));
 }
 
@@ -131,8 +125,7 @@ void TfrmMainWindow::FillProcessesPage()
     EnsureProcesses();
     for (size_t i = 0; i < FProcesses.size(); ++i) {
         const TProcessInfo& process = FProcesses[i];
-        if (!process.HasName)
-            continue;
+        if (!process.HasName) continue;
         AddRow(DetailListView, process.FullName, IntToStr(process.Pid), process.Owner,
                process.Description, 2, new TIndexedTypedItem(nkProcess, static_cast<int>(i)));
     }
@@ -175,7 +168,8 @@ void TfrmMainWindow::FillDriverPage(int driverIndex)
     const TDriverInfo& driver = FDrivers.at(static_cast<size_t>(driverIndex));
     AddProperty(DetailListView, "Full image name", driver.FullName);
     AddProperty(DetailListView, "Image base", FormatAddress(driver.ImageBase));
-    AddProperty(DetailListView, "Image size", FormatGroupedNumber(static_cast<DWORD>(driver.ImageSize)));
+    AddProperty(DetailListView, "Image size",
+                FormatGroupedNumber(static_cast<DWORD>(driver.ImageSize)));
     AddProperty(DetailListView, "Description", driver.Description);
 }
 
@@ -196,16 +190,15 @@ void TfrmMainWindow::FillProcessPages(int processIndex)
                 FormatHardErrorMode(process.HardErrorMode));
 
     FillProcessDLLsTab(processIndex);
-    ::FillHandlesTab(HandlesListView, chkShowUnnamed, FDriverAvailable, FDriverHandle,
-                     FProcesses, processIndex);
+    ::FillHandlesTab(HandlesListView, chkShowUnnamed, FDriverAvailable, FDriverHandle, FProcesses,
+                     processIndex);
     FillEnvironmentTab(processIndex);
 }
 
 void TfrmMainWindow::FillModulePage(const TIndexedTVItemWithParent& item)
 {
     const TModuleInfo* module = FindModule(item.ParentIndex, item.Index);
-    if (!module)
-        return;
+    if (!module) return;
     AddProperty(DetailListView, "Full image name", module->FullName);
     AddProperty(DetailListView, "Load base", FormatAddress(module->BaseAddress));
     AddProperty(DetailListView, "Entry point", FormatAddress(module->EntryPoint));

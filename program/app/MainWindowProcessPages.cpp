@@ -54,8 +54,7 @@ void TfrmMainWindow::FillProcessHierarchy()
     TTreeNodes& nodes = PHierarchyTV->Items();
     AddChildProcesses(nullptr, 0);
     for (const TProcessInfo& process : FProcesses) {
-        if (process.ParentValid)
-            continue;
+        if (process.ParentValid) continue;
         TTreeNode* placeholder =
             nodes.AddChild(nullptr, IntToStr(process.ParentPid) + "<process already terminated>");
         placeholder->SetImageIndex(MissingImage);
@@ -65,15 +64,13 @@ void TfrmMainWindow::FillProcessHierarchy()
         node->SetData(NumberData(process.Pid));
         AddChildProcesses(node, process.Pid);
     }
-    for (int i = 0; i < nodes.RootCount(); ++i)
-        nodes.Root(i)->Expand(true);
+    for (int i = 0; i < nodes.RootCount(); ++i) nodes.Root(i)->Expand(true);
 }
 
 void TfrmMainWindow::AddChildProcesses(TTreeNode* Parent, DWORD ParentPid)
 {
     for (const TProcessInfo& process : FProcesses) {
-        if (process.ParentPid != ParentPid || !process.ParentValid)
-            continue;
+        if (process.ParentPid != ParentPid || !process.ParentValid) continue;
         // A valid link always points to a process created strictly earlier, so no chain of
         // them returns to a process and the recursion ends. The idle process (id 0, if it is
         // listed) would be its own parent: it stays at the top level only.
@@ -98,9 +95,7 @@ void TfrmMainWindow::PHierarchyTVCompare(TObject* Sender, TTreeNode* Node1, TTre
 void TfrmMainWindow::PHierarchyTVGetImageIndex(TObject* Sender, TTreeNode* Node)
 {
     if (Node->ImageIndex() != MissingImage) {
-        if (Node->ImageIndex() != ProcessImage)
-            Node->SetImageIndex(ProcessImage);
-        if (Node->SelectedIndex() != ProcessImage)
-            Node->SetSelectedIndex(ProcessImage);
+        if (Node->ImageIndex() != ProcessImage) Node->SetImageIndex(ProcessImage);
+        if (Node->SelectedIndex() != ProcessImage) Node->SetSelectedIndex(ProcessImage);
     }
 }

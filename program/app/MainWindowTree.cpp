@@ -29,98 +29,96 @@ void TfrmMainWindow::TreeViewGetSubFolders(TObject* Sender, TTreeNode* Node, TFo
             List->AddItem("NTOS Kernel", new TTypedItem(nkKernel), true);
         return;
     }
-    if (!item)
-        return;
+    if (!item) return;
     switch (item->Kind) {
-    case nkProcesses:
-        EnsureProcesses();
-        for (size_t i = 0; i < FProcesses.size(); ++i)
-            if (FProcesses[i].HasName)
-                List->AddItem(FProcesses[i].Name,
-                              new TIndexedTypedItem(nkProcess, static_cast<int>(i)), true);
-        break;
-    case nkDrivers:
-        EnsureDrivers();
-        for (size_t i = 0; i < FDrivers.size(); ++i)
-            List->AddItem(FDrivers[i].Name, new TIndexedTypedItem(nkDriver, static_cast<int>(i)),
-                          false);
-        break;
-    case nkUsedDLLs:
-        EnsureUsedDLLs();
-        for (size_t i = 0; i < FUsedDLLs.size(); ++i)
-            List->AddItem(FUsedDLLs[i].Name, new TIndexedTypedItem(nkDLL, static_cast<int>(i)),
-                          true);
-        break;
-    case nkProcess: {
-        const int p = static_cast<const TIndexedTypedItem*>(item)->Index;
-        EnsureModules(p);
-        const std::vector<TModuleInfo>& modules = FProcesses.at(static_cast<size_t>(p)).Modules;
-        for (size_t m = 0; m < modules.size(); ++m)
-            List->AddItem(modules[m].Name,
-                          new TIndexedTVItemWithParent(nkModule, static_cast<int>(m), p), false);
-        break;
-    }
-    case nkDLL: {
-        const int d = static_cast<const TIndexedTypedItem*>(item)->Index;
-        for (const TDLLProcess& user : FUsedDLLs.at(static_cast<size_t>(d)).Users)
-            List->AddItem(user.Name, new TIndexedTypedItem(nkProcess, user.ProcessIndex), true);
-        break;
-    }
-    case nkKernel:
-        List->AddItem("IDT", new TTypedItem(nkIDT), false);
-        List->AddItem("Service Descriptor Table", new TTypedItem(nkServiceTable), false);
-        break;
-    default:
-        break;
+        case nkProcesses:
+            EnsureProcesses();
+            for (size_t i = 0; i < FProcesses.size(); ++i)
+                if (FProcesses[i].HasName)
+                    List->AddItem(FProcesses[i].Name,
+                                  new TIndexedTypedItem(nkProcess, static_cast<int>(i)), true);
+            break;
+        case nkDrivers:
+            EnsureDrivers();
+            for (size_t i = 0; i < FDrivers.size(); ++i)
+                List->AddItem(FDrivers[i].Name,
+                              new TIndexedTypedItem(nkDriver, static_cast<int>(i)), false);
+            break;
+        case nkUsedDLLs:
+            EnsureUsedDLLs();
+            for (size_t i = 0; i < FUsedDLLs.size(); ++i)
+                List->AddItem(FUsedDLLs[i].Name, new TIndexedTypedItem(nkDLL, static_cast<int>(i)),
+                              true);
+            break;
+        case nkProcess: {
+            const int p = static_cast<const TIndexedTypedItem*>(item)->Index;
+            EnsureModules(p);
+            const std::vector<TModuleInfo>& modules = FProcesses.at(static_cast<size_t>(p)).Modules;
+            for (size_t m = 0; m < modules.size(); ++m)
+                List->AddItem(modules[m].Name,
+                              new TIndexedTVItemWithParent(nkModule, static_cast<int>(m), p),
+                              false);
+            break;
+        }
+        case nkDLL: {
+            const int d = static_cast<const TIndexedTypedItem*>(item)->Index;
+            for (const TDLLProcess& user : FUsedDLLs.at(static_cast<size_t>(d)).Users)
+                List->AddItem(user.Name, new TIndexedTypedItem(nkProcess, user.ProcessIndex), true);
+            break;
+        }
+        case nkKernel:
+            List->AddItem("IDT", new TTypedItem(nkIDT), false);
+            List->AddItem("Service Descriptor Table", new TTypedItem(nkServiceTable), false);
+            break;
+        default:
+            break;
     }
 }
 
 void TfrmMainWindow::TreeViewFolderChanged(TObject* Sender, TTreeNode* Node)
 {
     const TTypedItem* item = ItemOf(Node);
-    if (!item)
-        return;
+    if (!item) return;
     const TNodeKind oldKind = FCurrentKind;
     FCurrentKind = item->Kind;
     TWaitCursor wait;
     BeginViewsUpdate();
     try {
-        if (FCurrentKind != oldKind)
-            PrepareViews();
+        if (FCurrentKind != oldKind) PrepareViews();
         switch (FCurrentKind) {
-        case nkProcesses:
-            FillProcessesPage();
-            break;
-        case nkDrivers:
-            FillDriversPage();
-            break;
-        case nkUsedDLLs:
-            FillUsedDLLsPage();
-            break;
-        case nkProcess:
-            FillProcessPages(static_cast<const TIndexedTypedItem*>(item)->Index);
-            break;
-        case nkDriver:
-            FillDriverPage(static_cast<const TIndexedTypedItem*>(item)->Index);
-            break;
-        case nkModule:
-            FillModulePage(*static_cast<const TIndexedTVItemWithParent*>(item));
-            break;
-        case nkDLL:
-            FillDLLPage(static_cast<const TIndexedTypedItem*>(item)->Index);
-            break;
-        case nkKernel:
-            FillKernelPage();
-            break;
-        case nkIDT:
-            ::FillIDTPage(DetailListView, FDriverHandle, *FProvider, FDrivers, FIDTEntries);
-            break;
-        case nkServiceTable:
-            ::FillServiceTablePage(DetailListView, FDriverHandle, *FProvider, FDrivers,
-                                   FServiceEntries);
-            break;
-        default:
-            break;
+            case nkProcesses:
+                FillProcessesPage();
+                break;
+            case nkDrivers:
+                FillDriversPage();
+                break;
+            case nkUsedDLLs:
+                FillUsedDLLsPage();
+                break;
+            case nkProcess:
+                FillProcessPages(static_cast<const TIndexedTypedItem*>(item)->Index);
+                break;
+            case nkDriver:
+                FillDriverPage(static_cast<const TIndexedTypedItem*>(item)->Index);
+                break;
+            case nkModule:
+                FillModulePage(*static_cast<const TIndexedTVItemWithParent*>(item));
+                break;
+            case nkDLL:
+                FillDLLPage(static_cast<const TIndexedTypedItem*>(item)->Index);
+                break;
+            case nkKernel:
+                FillKernelPage();
+                break;
+            case nkIDT:
+                ::FillIDTPage(DetailListView, FDriverHandle, *FProvider, FDrivers, FIDTEntries);
+                break;
+            case nkServiceTable:
+                ::FillServiceTablePage(DetailListView, FDriverHandle, *FProvider, FDrivers,
+                                       FServiceEntries);
+                break;
+            default:
+                break;
         }
     } catch (...) {
         EndViewsUpdate();
@@ -150,34 +148,32 @@ void TfrmMainWindow::SetNodeImages(TTreeNode* Node)
     int selected = 0;
     if (const TTypedItem* item = ItemOf(Node)) {
         switch (item->Kind) {
-        case nkProcesses:
-        case nkDrivers:
-        case nkUsedDLLs:
-            selected = 1;
-            break;
-        case nkProcess:
-            image = selected = 2;
-            break;
-        case nkDriver:
-            image = selected = 4;
-            break;
-        case nkModule: {
-            const auto* module = static_cast<const TIndexedTVItemWithParent*>(item);
-            const TModuleInfo* info = FindModule(module->ParentIndex, module->Index);
-            image = selected = info && info->HasName ? 3 : 5;
-            break;
-        }
-        case nkDLL:
-            image = selected = 3;
-            break;
-        default:  // the kernel branch keeps the closed folder
-            break;
+            case nkProcesses:
+            case nkDrivers:
+            case nkUsedDLLs:
+                selected = 1;
+                break;
+            case nkProcess:
+                image = selected = 2;
+                break;
+            case nkDriver:
+                image = selected = 4;
+                break;
+            case nkModule: {
+                const auto* module = static_cast<const TIndexedTVItemWithParent*>(item);
+                const TModuleInfo* info = FindModule(module->ParentIndex, module->Index);
+                image = selected = info && info->HasName ? 3 : 5;
+                break;
+            }
+            case nkDLL:
+                image = selected = 3;
+                break;
+            default:  // the kernel branch keeps the closed folder
+                break;
         }
     }
-    if (Node->ImageIndex() != image)
-        Node->SetImageIndex(image);
-    if (Node->SelectedIndex() != selected)
-        Node->SetSelectedIndex(selected);
+    if (Node->ImageIndex() != image) Node->SetImageIndex(image);
+    if (Node->SelectedIndex() != selected) Node->SetSelectedIndex(selected);
 }
 
 void TfrmMainWindow::TreeViewChange(TObject* Sender, TTreeNode* Node)
@@ -188,11 +184,10 @@ void TfrmMainWindow::TreeViewChange(TObject* Sender, TTreeNode* Node)
     mnuObjectKillProcess->SetEnabled(processSelected);
 }
 
-void TfrmMainWindow::TreeViewMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift,
-                                     int X, int Y)
+void TfrmMainWindow::TreeViewMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                     int Y)
 {
-    if (Button == mbRight)
-        FPopupPoint = TreeView->ClientToScreen(TPoint(X, Y));
+    if (Button == mbRight) FPopupPoint = TreeView->ClientToScreen(TPoint(X, Y));
 }
 
 void TfrmMainWindow::__dummyPopupPopup(TObject* Sender)
@@ -206,8 +201,7 @@ void TfrmMainWindow::__dummyPopupPopup(TObject* Sender)
     }
     const TPoint at = FPopupPoint;
     FPopupPoint = TPoint(0, 0);
-    if (menu)
-        menu->Popup(at.x, at.y);
+    if (menu) menu->Popup(at.x, at.y);
 }
 
 void TfrmMainWindow::BeginViewsUpdate()

@@ -4,8 +4,7 @@
 
 bool ConfirmStartup()
 {
-    if (EnableDebugPrivilege())
-        return true;
+    if (EnableDebugPrivilege()) return true;
     const int answer = ShowAppMessage(
         "Cannot enable 'SeDebug' privilege. Use User Manager to grant yourself 'Debug' right.\n"
         "Proceed with Vantorel (not recommended because some info will be inaccurate)?",

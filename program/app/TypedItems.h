@@ -49,8 +49,7 @@ inline bool IsIndexedKind(TNodeKind kind)
 // Deletes the item as the record it was made as (null does nothing).
 inline void FreeTypedItem(TTypedItem* item)
 {
-    if (!item)
-        return;
+    if (!item) return;
     if (item->Kind == nkModule)
         delete static_cast<TIndexedTVItemWithParent*>(item);
     else if (IsIndexedKind(item->Kind))

@@ -25,8 +25,7 @@ void WatchForStopRequests(TCustomForm* mainWindow)
     auto* watch = new TTimer(Application);
     watch->SetInterval(200);
     watch->SetOnTimer([mainWindow](TObject*) {
-        if (StopRequested)
-            mainWindow->Close();
+        if (StopRequested) mainWindow->Close();
     });
 }
 
@@ -37,8 +36,7 @@ int main(int argc, char** argv)
     // The question of the start-up needs a backend to show it; nothing else is made before it.
     QApplication qt(argc, argv);
     TQtBackend backend;
-    if (!ConfirmStartup())
-        return 0;
+    if (!ConfirmStartup()) return 0;
     try {
         Application->Initialize();
         Application->SetTitle("NT Vantorel");

@@ -20,8 +20,7 @@ void TFolderList::AddItem(const AnsiString& Name, void* Data, bool HasChildren)
 void TFolderList::Clear()
 {
     FList.Pack();
-    for (int i = 0; i < FList.Count(); ++i)
-        delete static_cast<TFolder*>(FList.Get(i));
+    for (int i = 0; i < FList.Count(); ++i) delete static_cast<TFolder*>(FList.Get(i));
     FList.Clear();
 }
 
@@ -42,7 +41,6 @@ void TFileList::AddItem(const AnsiString& Name, void* Data)
 void TFileList::Clear()
 {
     FList.Pack();
-    for (int i = 0; i < FList.Count(); ++i)
-        delete static_cast<TFile*>(FList.Get(i));
+    for (int i = 0; i < FList.Count(); ++i) delete static_cast<TFile*>(FList.Get(i));
     FList.Clear();
 }

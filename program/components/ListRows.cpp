@@ -11,8 +11,7 @@ TListColumn* AddColumn(TCustomListView* ListView, const AnsiString& Caption, int
 }
 
 // Each variant is the one with a text less, then its last text.
-TListItem* AddRow(TCustomListView* ListView, const AnsiString& Caption, int ImageIndex,
-                  void* Data)
+TListItem* AddRow(TCustomListView* ListView, const AnsiString& Caption, int ImageIndex, void* Data)
 {
     TListItem* item = ListView->Items().Add();
     item->SetCaption(Caption);

@@ -12,8 +12,7 @@ TListColumn* AddColumn(TCustomListView* ListView, const AnsiString& Caption, int
 
 // Appends a row: the caption, its picture (image index) and its data (not owned by the row),
 // then the texts as sub-items, so that text k shows in column k + 1.
-TListItem* AddRow(TCustomListView* ListView, const AnsiString& Caption, int ImageIndex,
-                  void* Data);
+TListItem* AddRow(TCustomListView* ListView, const AnsiString& Caption, int ImageIndex, void* Data);
 TListItem* AddRow(TCustomListView* ListView, const AnsiString& Caption, const AnsiString& Text1,
                   int ImageIndex, void* Data);
 TListItem* AddRow(TCustomListView* ListView, const AnsiString& Caption, const AnsiString& Text1,

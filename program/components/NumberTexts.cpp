@@ -40,14 +40,12 @@ template <bool SkipBlanks>
 LONG ReadDecimal(const char* Text)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(Text);
-    while (IsCSpace(*p))
-        ++p;
+    while (IsCSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
         ++p;
-        while (SkipBlanks && *p == ' ')
-            ++p;
+        while (SkipBlanks && *p == ' ') ++p;
     }
     // Without a branch per byte on digit or blank: a sort reads these texts for every
     // comparison, and the digit groups of its texts differ in length, which no branch
@@ -56,12 +54,10 @@ LONG ReadDecimal(const char* Text)
     for (;; ++p) {
         const uint32_t digit = static_cast<uint32_t>(*p) - '0';
         const uint32_t isDigit = digit < 10u;
-        if (!isDigit && !(SkipBlanks && *p == ' '))
-            break;
+        if (!isDigit && !(SkipBlanks && *p == ' ')) break;
         value = value * (1u + 9u * isDigit) + (digit & (0u - isDigit));
     }
-    if (negative)
-        value = 0u - value;
+    if (negative) value = 0u - value;
     return static_cast<LONG>(value);
 }
 }  // namespace
@@ -109,8 +105,7 @@ uint64_t Load4(const unsigned char* p)
 // overlapping loads, or three single bytes.
 uint64_t LoadFirst(const unsigned char* p, size_t m)
 {
-    if (m >= 4)
-        return Load4(p) | (Load4(p + m - 4) << (8 * (m - 4)));
+    if (m >= 4) return Load4(p) | (Load4(p + m - 4) << (8 * (m - 4)));
     return uint64_t{p[0]} | (uint64_t{p[m / 2]} << (8 * (m / 2))) |
            (uint64_t{p[m - 1]} << (8 * (m - 1)));
 }
@@ -148,8 +143,7 @@ bool ReadFormattedGroups(const AnsiString& text, uint32_t& value)
 {
     const size_t n = text.size();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-    if (!kWordReading || n < 2 || n > 16 || p[n - 1] != ' ')
-        return false;
+    if (!kWordReading || n < 2 || n > 16 || p[n - 1] != ' ') return false;
     const size_t m = n - 1;  // the bytes before the last blank
     uint64_t low, high;
     if (m >= 8) {
@@ -161,8 +155,7 @@ bool ReadFormattedGroups(const AnsiString& text, uint32_t& value)
     }
     low ^= kGroupPattern;
     high ^= kGroupPattern;
-    if (!AllDigitsOrGroupBlanks(low) || !AllDigitsOrGroupBlanks(high))
-        return false;
+    if (!AllDigitsOrGroupBlanks(low) || !AllDigitsOrGroupBlanks(high)) return false;
     // Unsigned arithmetic wraps: the low 32 bits, as atol keeps them.
     value = TwoGroups(low) * 1000000u + TwoGroups(high);
     return true;
@@ -172,7 +165,6 @@ bool ReadFormattedGroups(const AnsiString& text, uint32_t& value)
 LONG ParseGroupedNumber(const AnsiString& Text)
 {
     uint32_t value;
-    if (ReadFormattedGroups(Text, value))
-        return static_cast<LONG>(value);
+    if (ReadFormattedGroups(Text, value)) return static_cast<LONG>(value);
     return ReadDecimal<true>(Text.c_str());
 }

@@ -21,10 +21,8 @@ int CompareValues(T a, T b)
 // instead of three range tests.
 constexpr std::array<uint8_t, 256> kHexDigits = [] {
     std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[c] = 16;
-    for (int d = 0; d < 10; ++d)
-        t['0' + d] = static_cast<uint8_t>(d);
+    for (int c = 0; c < 256; ++c) t[c] = 16;
+    for (int d = 0; d < 10; ++d) t['0' + d] = static_cast<uint8_t>(d);
     for (int d = 0; d < 6; ++d) {
         t['a' + d] = static_cast<uint8_t>(10 + d);
         t['A' + d] = static_cast<uint8_t>(10 + d);
@@ -43,22 +41,17 @@ bool IsHexDigit(unsigned char c)
 bool ScanHex(const unsigned char*& p, uint64_t& value)
 {
     const unsigned char* s = p;
-    while (IsCSpace(*s))
-        ++s;
+    while (IsCSpace(*s)) ++s;
     bool negative = false;
     if (*s == '+' || *s == '-') {
         negative = *s == '-';
         ++s;
     }
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && IsHexDigit(s[2]))
-        s += 2;
-    if (!IsHexDigit(*s))
-        return false;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && IsHexDigit(s[2])) s += 2;
+    if (!IsHexDigit(*s)) return false;
     value = 0;
-    for (unsigned d; (d = kHexDigits[*s]) < 16; ++s)
-        value = (value << 4) | d;
-    if (negative)
-        value = 0 - value;
+    for (unsigned d; (d = kHexDigits[*s]) < 16; ++s) value = (value << 4) | d;
+    if (negative) value = 0 - value;
     p = s;
     return true;
 }
@@ -77,23 +70,23 @@ THexReading ReadHexKind(const AnsiString& text, CompareKind kind)
     THexReading r;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
     switch (kind) {
-    case 2:  // "0x%x"
-        if (p[0] == '0' && p[1] == 'x') {
-            p += 2;
+        case 2:  // "0x%x"
+            if (p[0] == '0' && p[1] == 'x') {
+                p += 2;
+                r.Matches = ScanHex(p, r.First);
+            }
+            break;
+        case 4:  // "%X"
             r.Matches = ScanHex(p, r.First);
-        }
-        break;
-    case 4:  // "%X"
-        r.Matches = ScanHex(p, r.First);
-        break;
-    case 5:  // "%X:%X"; both numbers are needed
-        if (ScanHex(p, r.First) && *p == ':') {
-            ++p;
-            r.Matches = ScanHex(p, r.Second);
-        }
-        break;
-    default:
-        break;
+            break;
+        case 5:  // "%X:%X"; both numbers are needed
+            if (ScanHex(p, r.First) && *p == ':') {
+                ++p;
+                r.Matches = ScanHex(p, r.Second);
+            }
+            break;
+        default:
+            break;
     }
     return r;
 }
@@ -102,10 +95,8 @@ int CompareHexKind(const AnsiString& a, const AnsiString& b, CompareKind kind)
 {
     const THexReading ra = ReadHexKind(a, kind);
     const THexReading rb = ReadHexKind(b, kind);
-    if (!ra.Matches || !rb.Matches)
-        return Sign(rb.Matches, ra.Matches);
-    if (int c = CompareValues(ra.First, rb.First))
-        return c;
+    if (!ra.Matches || !rb.Matches) return Sign(rb.Matches, ra.Matches);
+    if (int c = CompareValues(ra.First, rb.First)) return c;
     return CompareValues(ra.Second, rb.Second);
 }
 
@@ -141,19 +132,16 @@ int CompareCaseless(const AnsiString& a, const AnsiString& b)
     for (;; ++i) {
         while (i + 8 <= n) {
             const uint64_t w = Word(p + i);
-            if (w != Word(q + i) || HasZeroByte(w))
-                break;
+            if (w != Word(q + i) || HasZeroByte(w)) break;
             i += 8;
         }
         if (p[i] == q[i]) {
-            if (p[i] == 0)
-                return 0;
+            if (p[i] == 0) return 0;
             continue;
         }
         const int ca = UpperC(p[i]);
         const int cb = UpperC(q[i]);
-        if (ca != cb)
-            return ca - cb;
+        if (ca != cb) return ca - cb;
     }
 }
 }  // namespace
@@ -161,25 +149,24 @@ int CompareCaseless(const AnsiString& a, const AnsiString& b)
 int CompareTexts(const AnsiString& A, const AnsiString& B, CompareKind Kind)
 {
     switch (Kind) {
-    case 1: {
-        const uint32_t difference = static_cast<uint32_t>(ReadDecimal32(A.c_str())) -
-                                    static_cast<uint32_t>(ReadDecimal32(B.c_str()));
-        return static_cast<int32_t>(difference);
-    }
-    case 2:
-    case 4:
-    case 5:
-        return CompareHexKind(A, B, Kind);
-    case 3:
-        return CompareValues(ParseGroupedNumber(A), ParseGroupedNumber(B));
-    default:
-        return CompareCaseless(A, B);
+        case 1: {
+            const uint32_t difference = static_cast<uint32_t>(ReadDecimal32(A.c_str())) -
+                                        static_cast<uint32_t>(ReadDecimal32(B.c_str()));
+            return static_cast<int32_t>(difference);
+        }
+        case 2:
+        case 4:
+        case 5:
+            return CompareHexKind(A, B, Kind);
+        case 3:
+            return CompareValues(ParseGroupedNumber(A), ParseGroupedNumber(B));
+        default:
+            return CompareCaseless(A, B);
     }
 }
 
 int CompareListItems(TListItem* Item1, TListItem* Item2, int Column, CompareKind Kind)
 {
-    if (Column <= 0)
-        return CompareTexts(Item1->Caption(), Item2->Caption(), Kind);
+    if (Column <= 0) return CompareTexts(Item1->Caption(), Item2->Caption(), Kind);
     return CompareTexts(Item1->SubItems()[Column - 1], Item2->SubItems()[Column - 1], Kind);
 }

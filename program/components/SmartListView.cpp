@@ -4,8 +4,7 @@
 
 void TCustomSmartListView::GetFileList(TTreeNode* Node, TFileList* List)
 {
-    if (OnGetFileList)
-        OnGetFileList(this, Node, List);
+    if (OnGetFileList) OnGetFileList(this, Node, List);
 }
 
 void TCustomSmartListView::FolderChanged(TTreeNode* Node)
@@ -20,7 +19,6 @@ void TCustomSmartListView::FolderChanged(TTreeNode* Node)
         TListItem* item = Items().Add();
         item->SetCaption(file->Name);
         item->SetData(file->Data);
-        if (OnFillIndexes)
-            OnFillIndexes(this, item);
+        if (OnFillIndexes) OnFillIndexes(this, item);
     }
 }

@@ -16,16 +16,14 @@ bool HoldsPlaceholder(const TTreeNode* node)
 TTreeNode* FindInWholeTree(const TTreeNodes& items, const AnsiString& text)
 {
     for (TTreeNode* node = items.GetFirstNode(); node; node = node->GetNext())
-        if (node->Text() == text)
-            return node;
+        if (node->Text() == text) return node;
     return nullptr;
 }
 
 TTreeNode* FindChild(const TTreeNode* parent, const AnsiString& text)
 {
     for (int i = 0; i < parent->Count(); ++i)
-        if (parent->Item(i)->Text() == text)
-            return parent->Item(i);
+        if (parent->Item(i)->Text() == text) return parent->Item(i);
     return nullptr;
 }
 }  // namespace
@@ -40,8 +38,7 @@ TCustomSmartTreeView::TCustomSmartTreeView(TComponent* AOwner)
 
 void TCustomSmartTreeView::SetActive(bool Value)
 {
-    if (Value == FActive)
-        return;
+    if (Value == FActive) return;
     if (Value && Loading()) {
         FActivatePending = true;
         return;
@@ -49,8 +46,7 @@ void TCustomSmartTreeView::SetActive(bool Value)
     FActive = Value;
     if (FActive) {
         InitRootNodes();
-        if (Items().Count() > 0)
-            SetSelected(Items().Item(0));
+        if (Items().Count() > 0) SetSelected(Items().Item(0));
     } else {
         Items().Clear();
     }
@@ -76,13 +72,11 @@ void TCustomSmartTreeView::Notification(TComponent* AComponent, TOperation Opera
 
 void TCustomSmartTreeView::SetListView(TCustomSmartListView* Value)
 {
-    if (FListViewComponent)
-        RemoveFreeNotification(FListViewComponent);
+    if (FListViewComponent) RemoveFreeNotification(FListViewComponent);
     FListView = Value;
     FListViewComponent = Value;
     // A list view of another owner would not tell us of its removal otherwise.
-    if (FListViewComponent)
-        FreeNotification(FListViewComponent);
+    if (FListViewComponent) FreeNotification(FListViewComponent);
 }
 
 void TCustomSmartTreeView::PopulateNodes(TTreeNode* Node)
@@ -93,23 +87,20 @@ void TCustomSmartTreeView::PopulateNodes(TTreeNode* Node)
     for (int i = 0; i < list.GetCount(); ++i) {
         const TFolder* folder = list.GetItem(i);
         TTreeNode* child = Items().AddChildObject(Node, folder->Name, folder->Data);
-        if (folder->HasChildren)
-            Items().AddChild(child, folder->Name);
+        if (folder->HasChildren) Items().AddChild(child, folder->Name);
     }
 }
 
 void TCustomSmartTreeView::NeedChilds(TTreeNode* Node)
 {
-    if (!Node || !HoldsPlaceholder(Node))
-        return;
+    if (!Node || !HoldsPlaceholder(Node)) return;
     Node->DeleteChildren();
     PopulateNodes(Node);
 }
 
 void TCustomSmartTreeView::GetSubFolders(TTreeNode* Node, TFolderList* List)
 {
-    if (OnGetSubFolders)
-        OnGetSubFolders(this, Node, List);
+    if (OnGetSubFolders) OnGetSubFolders(this, Node, List);
 }
 
 bool TCustomSmartTreeView::CanExpand(TTreeNode* Node)
@@ -121,8 +112,7 @@ bool TCustomSmartTreeView::CanExpand(TTreeNode* Node)
 void TCustomSmartTreeView::Change(TTreeNode* Node)
 {
     TCustomTreeView::Change(Node);
-    if (!FActive || FRefreshing)
-        return;
+    if (!FActive || FRefreshing) return;
     if (FLastControlUsed == lcKeyboard) {
         FKeyboardChangePending = true;
         StartDelayTimer();
@@ -131,8 +121,7 @@ void TCustomSmartTreeView::Change(TTreeNode* Node)
     FKeyboardChangePending = false;
     if (FAsyncUpdate && !FAsyncPending) {
         FAsyncPending = true;
-        if (PostMessageA(Handle(), UM_ASYNCUPDATE, 0, 0))
-            return;
+        if (PostMessageA(Handle(), UM_ASYNCUPDATE, 0, 0)) return;
         // Nothing is in flight after all: report now rather than never.
         FAsyncPending = false;
     }
@@ -182,8 +171,7 @@ void TCustomSmartTreeView::CNNotify(TWMNotify& Message)
                                          ? reinterpret_cast<HTREEITEM>(info->item.lParam)
                                          : info->item.hItem;
             TTreeNode* node = Items().GetNode(handle);
-            if (OnCancelEdit)
-                OnCancelEdit(this, node);
+            if (OnCancelEdit) OnCancelEdit(this, node);
         }
     }
     TCustomTreeView::CNNotify(Message);
@@ -204,8 +192,7 @@ void TCustomSmartTreeView::DelayTimerHandler(TObject* Sender)
 {
     StopDelayTimer();
     // Left set on purpose: only a mouse-made change clears it.
-    if (FKeyboardChangePending)
-        FolderChanged();
+    if (FKeyboardChangePending) FolderChanged();
 }
 
 int TCustomSmartTreeView::GetDelayTimeout() const
@@ -220,13 +207,10 @@ void TCustomSmartTreeView::SetDelayTimeout(int Value)
 
 void TCustomSmartTreeView::FolderChanged()
 {
-    if (!FActive || FRefreshing)
-        return;
+    if (!FActive || FRefreshing) return;
     TTreeNode* node = Selected();
-    if (FListView && node)
-        FListView->FolderChanged(node);
-    if (OnFolderChanged)
-        OnFolderChanged(this, node);
+    if (FListView && node) FListView->FolderChanged(node);
+    if (OnFolderChanged) OnFolderChanged(this, node);
 }
 
 AnsiString TCustomSmartTreeView::GetCurrentNodePath() const
@@ -243,8 +227,7 @@ void TCustomSmartTreeView::RestoreCurrentNodeByPath(const AnsiString& Path)
     std::replace(lines.begin(), lines.end(), '\\', '\n');
     TStringList components;
     components.SetText(lines);
-    if (components.Count() == 0)
-        return;
+    if (components.Count() == 0) return;
 
     TTreeNode* candidate = Selected();
     TTreeNode* found = nullptr;
@@ -263,8 +246,7 @@ void TCustomSmartTreeView::RestoreCurrentNodeByPath(const AnsiString& Path)
         if (found && candidate->Count() > 0) {
             NeedChilds(candidate);
             // A level that turned out empty keeps its parent selected instead of nothing.
-            if (TTreeNode* first = candidate->GetFirstChild())
-                candidate = first;
+            if (TTreeNode* first = candidate->GetFirstChild()) candidate = first;
         }
         break;
     }

@@ -5,7 +5,7 @@
 namespace {
 int Count = 0;
 TCursor SavedCursor = crDefault;
-}
+}  // namespace
 
 TWaitCursor::TWaitCursor()
 {
@@ -20,8 +20,7 @@ TWaitCursor::~TWaitCursor()
 {
     if (Count > 0) {
         --Count;
-        if (Count == 0)
-            Screen->SetCursor(SavedCursor);
+        if (Count == 0) Screen->SetCursor(SavedCursor);
     }
 }
 

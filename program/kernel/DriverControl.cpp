@@ -13,7 +13,8 @@ namespace {
 class TServiceHandleClose {
 public:
     explicit TServiceHandleClose(SC_HANDLE handle) : handle_(handle) {}
-    ~TServiceHandleClose() {
+    ~TServiceHandleClose()
+    {
         if (handle_) CloseServiceHandle(handle_);
     }
     TServiceHandleClose(const TServiceHandleClose&) = delete;
@@ -24,41 +25,47 @@ private:
     SC_HANDLE handle_;
 };
 
-SC_HANDLE OpenLocalManager() {
+SC_HANDLE OpenLocalManager()
+{
     return OpenSCManagerA(nullptr, SERVICES_ACTIVE_DATABASEA, SC_MANAGER_ALL_ACCESS);
 }
 
 }  // namespace
 
-bool CreateDriverService(SC_HANDLE manager, const AnsiString& name, const AnsiString& imagePath) {
-    TServiceHandleClose service(CreateServiceA(
-        manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
-        SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr, nullptr, nullptr,
-        nullptr, nullptr));
+bool CreateDriverService(SC_HANDLE manager, const AnsiString& name, const AnsiString& imagePath)
+{
+    TServiceHandleClose service(
+        CreateServiceA(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                       SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                       imagePath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
     return service.Get() != nullptr;
 }
 
-bool StartDriverService(SC_HANDLE manager, const AnsiString& name) {
+bool StartDriverService(SC_HANDLE manager, const AnsiString& name)
+{
     TServiceHandleClose service(OpenServiceA(manager, name.c_str(), SERVICE_ALL_ACCESS));
     if (!service.Get()) return false;
     return StartServiceA(service.Get(), 0, nullptr) ||
            GetLastError() == ERROR_SERVICE_ALREADY_RUNNING;
 }
 
-bool StopDriverService(SC_HANDLE manager, const AnsiString& name) {
+bool StopDriverService(SC_HANDLE manager, const AnsiString& name)
+{
     TServiceHandleClose service(OpenServiceA(manager, name.c_str(), SERVICE_ALL_ACCESS));
     if (!service.Get()) return false;
     SERVICE_STATUS status{};
     return ControlService(service.Get(), SERVICE_CONTROL_STOP, &status) != FALSE;
 }
 
-bool DeleteDriverService(SC_HANDLE manager, const AnsiString& name) {
+bool DeleteDriverService(SC_HANDLE manager, const AnsiString& name)
+{
     TServiceHandleClose service(OpenServiceA(manager, name.c_str(), SERVICE_ALL_ACCESS));
     if (!service.Get()) return false;
     return DeleteService(service.Get()) != FALSE;
 }
 
-AnsiString DriverDevicePath(const AnsiString& name) {
+AnsiString DriverDevicePath(const AnsiString& name)
+{
     char path[KVO_DEVICE_PATH_CAPACITY];
     const char* format =
         LOBYTE(GetVersion()) < 5 ? KVO_DEVICE_PATH_FORMAT_NT4 : KVO_DEVICE_PATH_FORMAT_W2K;
@@ -66,12 +73,14 @@ AnsiString DriverDevicePath(const AnsiString& name) {
     return path;
 }
 
-HANDLE OpenDriverDevice(const AnsiString& name) {
+HANDLE OpenDriverDevice(const AnsiString& name)
+{
     return CreateFileA(DriverDevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-AnsiString DriverImagePath(const AnsiString& programFile) {
+AnsiString DriverImagePath(const AnsiString& programFile)
+{
     const size_t separator = programFile.find_last_of("/\\");
     const AnsiString folder =
         separator == AnsiString::npos ? AnsiString() : programFile.substr(0, separator + 1);
@@ -79,7 +88,8 @@ AnsiString DriverImagePath(const AnsiString& programFile) {
 }
 
 int InstallAndOpenDriver(const AnsiString& name, const AnsiString& imagePath, HANDLE& handle,
-                         DWORD& error) {
+                         DWORD& error)
+{
     TServiceHandleClose manager(OpenLocalManager());
     if (!manager.Get()) {
         error = GetLastError();
@@ -94,7 +104,8 @@ int InstallAndOpenDriver(const AnsiString& name, const AnsiString& imagePath, HA
     return 0;
 }
 
-bool RemoveDriverService(const AnsiString& name) {
+bool RemoveDriverService(const AnsiString& name)
+{
     TServiceHandleClose manager(OpenLocalManager());
     if (!manager.Get()) return false;
     return StopDriverService(manager.Get(), name) && DeleteDriverService(manager.Get(), name);

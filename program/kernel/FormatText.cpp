@@ -10,8 +10,7 @@ AnsiString FormatText(const char* format, ...)
     va_start(arguments, format);
     const int length = std::vsnprintf(small, sizeof small, format, arguments);
     va_end(arguments);
-    if (length < 0)
-        return AnsiString();
+    if (length < 0) return AnsiString();
     if (static_cast<size_t>(length) < sizeof small)
         return AnsiString(small, static_cast<size_t>(length));
 

@@ -6,4 +6,5 @@
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-AnsiString FormatText(const char* format, ...);
+AnsiString
+FormatText(const char* format, ...);

@@ -56,31 +56,27 @@ bool QueryHandleTable(TKernelAccess& kernel, DWORD pid, THandleSnapshot& snapsho
         ULONG needed = 0;
         const NTSTATUS status = kernel.QuerySystemInformation(
             HandleInformationClass, snapshot.Buffer.Get(), snapshot.Bytes, &needed);
-        if (NT_SUCCESS(status))
-            return true;
-        if (status != STATUS_INFO_LENGTH_MISMATCH)
-            return false;
+        if (NT_SUCCESS(status)) return true;
+        if (status != STATUS_INFO_LENGTH_MISMATCH) return false;
         // The table may grow between two calls: take what was asked for and an eighth more,
         // and never less than twice the last size.
-        const ULONGLONG wanted = std::max<ULONGLONG>(ULONGLONG(needed) + needed / 8,
-                                                     ULONGLONG(snapshot.Bytes) * 2);
-        if (wanted > MaximumHandleBufferBytes)
-            return false;
+        const ULONGLONG wanted =
+            std::max<ULONGLONG>(ULONGLONG(needed) + needed / 8, ULONGLONG(snapshot.Bytes) * 2);
+        if (wanted > MaximumHandleBufferBytes) return false;
         bytes = static_cast<ULONG>(wanted);
     }
     return false;
 }
 
 // The helper's name for an object; false when it refuses.
-bool QueryObjectName(TKernelAccess& kernel, HANDLE driverHandle, ULONG_PTR object,
-                     AnsiString& name)
+bool QueryObjectName(TKernelAccess& kernel, HANDLE driverHandle, ULONG_PTR object, AnsiString& name)
 {
     KVO_OBJECT_NAME_REQUEST request{};
     request.Object = static_cast<KVO_ADDRESS>(object);
     WCHAR text[KVO_NAME_CLIENT_BUFFER / sizeof(WCHAR)];
     DWORD returned = 0;
-    if (!kernel.DeviceRequest(driverHandle, IOCTL_QUERY_OBJECT_NAME, &request, sizeof request,
-                              text, sizeof text, returned))
+    if (!kernel.DeviceRequest(driverHandle, IOCTL_QUERY_OBJECT_NAME, &request, sizeof request, text,
+                              sizeof text, returned))
         return false;
     const size_t units = std::min<size_t>(returned, sizeof text) / sizeof(WCHAR);
     name = WideToAnsi(text, units);
@@ -92,8 +88,7 @@ bool QueryObjectName(TKernelAccess& kernel, HANDLE driverHandle, ULONG_PTR objec
 // taken as the recorded one.
 bool PidNowNamesAnotherProcess(const TProcessInfo& process)
 {
-    if (process.CreationTime == 0)
-        return false;
+    if (process.CreationTime == 0) return false;
     TAutoHandleClose handle(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, process.Pid));
     LONGLONG creationTime = 0;
     return handle.Handle() != nullptr && GetProcessCreationTime(handle.Handle(), creationTime) &&
@@ -104,23 +99,18 @@ bool PidNowNamesAnotherProcess(const TProcessInfo& process)
 
 void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAccess& kernel)
 {
-    if (!process.Handles.empty())
-        return;
+    if (!process.Handles.empty()) return;
     // The snapshot may be old: the descriptors of a newer process with the same pid are not
     // this record's.
-    if (PidNowNamesAnotherProcess(process))
-        return;
+    if (PidNowNamesAnotherProcess(process)) return;
     THandleSnapshot snapshot;
-    if (!QueryHandleTable(kernel, process.Pid, snapshot))
-        return;
+    if (!QueryHandleTable(kernel, process.Pid, snapshot)) return;
     const size_t count = snapshot.Count();
     for (size_t i = 0; i < count; ++i) {
         const SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry = snapshot.Table()->Handles[i];
-        if (entry.ProcessId != process.Pid)
-            continue;
+        if (entry.ProcessId != process.Pid) continue;
         TPHandle handle;
-        if (!QueryObjectName(kernel, driverHandle, entry.Object, handle.ObjectName))
-            continue;
+        if (!QueryObjectName(kernel, driverHandle, entry.Object, handle.ObjectName)) continue;
         handle.ObjectType = entry.ObjectTypeNumber;
         handle.HandleFlags = entry.Flags;
         handle.GrantedAccess = entry.GrantedAccess;
@@ -155,8 +145,7 @@ void FillHandlesTab(TCustomListView* handlesList, TCheckBox* showUnnamed, bool d
                     HANDLE driverHandle, std::vector<TProcessInfo>& processes, int row,
                     TKernelAccess& kernel)
 {
-    if (!driverAvailable || row < 0 || size_t(row) >= processes.size())
-        return;
+    if (!driverAvailable || row < 0 || size_t(row) >= processes.size()) return;
     TProcessInfo& process = processes[size_t(row)];
     ReadProcessHandles(driverHandle, process, kernel);
     showUnnamed->SetTag(row);
@@ -167,9 +156,9 @@ void FillHandlesTab(TCustomListView* handlesList, TCheckBox* showUnnamed, bool d
             AddTableRow(handlesList, HandleRow(handle, tables));
 }
 
-void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed,
-                         bool driverAvailable, HANDLE driverHandle,
-                         std::vector<TProcessInfo>& processes, TKernelAccess& kernel)
+void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed, bool driverAvailable,
+                         HANDLE driverHandle, std::vector<TProcessInfo>& processes,
+                         TKernelAccess& kernel)
 {
     TWaitCursor waitCursor;
     TUpdateBracket<TListItems> update(handlesList->Items());

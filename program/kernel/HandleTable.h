@@ -42,7 +42,6 @@ void FillHandlesTab(TCustomListView* handlesList, TCheckBox* showUnnamed, bool d
                     TKernelAccess& kernel = LocalKernelAccess());
 
 // The check box's click: redraws the rows of the process its Tag names.
-void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed,
-                         bool driverAvailable, HANDLE driverHandle,
-                         std::vector<TProcessInfo>& processes,
+void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed, bool driverAvailable,
+                         HANDLE driverHandle, std::vector<TProcessInfo>& processes,
                          TKernelAccess& kernel = LocalKernelAccess());

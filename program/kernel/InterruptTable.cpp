@@ -9,40 +9,70 @@
 #include "program/sysinfo/Snapshots.h"
 
 const char* const VectorNames[64] = {
-    "Divide error",                  // 0x00
-    "Debug",                         // 0x01
-    "NMI Interrupt",                 // 0x02
-    "Breakpoint",                    // 0x03
-    "Overflow",                      // 0x04
-    "BOUND Range Exceeded",          // 0x05
-    "Invalid Opcode",                // 0x06
-    "No Math Coprocessor",           // 0x07
-    "Double Fault",                  // 0x08
-    "Intel Reserved",                // 0x09
-    "Invalid TSS",                   // 0x0A
-    "Segment Not Present",           // 0x0B
-    "Stack-Segment Fault",           // 0x0C
-    "General Protection",            // 0x0D
-    "Page fault",                    // 0x0E
-    "Intel Reserved",                // 0x0F
-    "Math Fault",                    // 0x10
-    "Alignment Check",               // 0x11
-    "Machine Check",                 // 0x12
-    "Streaming SIMD Extensions",     // 0x13
-    "Intel Reserved", "Intel Reserved", "Intel Reserved", "Intel Reserved",  // 0x14-0x17
-    "Intel Reserved", "Intel Reserved", "Intel Reserved", "Intel Reserved",  // 0x18-0x1B
-    "Intel Reserved", "Intel Reserved", "Intel Reserved", "Intel Reserved",  // 0x1C-0x1F
-    "",                              // 0x20
-    "MS-DOS Int 21 Trap",            // 0x21
-    "", "", "", "", "", "", "", "",  // 0x22-0x29
+    "Divide error",               // 0x00
+    "Debug",                      // 0x01
+    "NMI Interrupt",              // 0x02
+    "Breakpoint",                 // 0x03
+    "Overflow",                   // 0x04
+    "BOUND Range Exceeded",       // 0x05
+    "Invalid Opcode",             // 0x06
+    "No Math Coprocessor",        // 0x07
+    "Double Fault",               // 0x08
+    "Intel Reserved",             // 0x09
+    "Invalid TSS",                // 0x0A
+    "Segment Not Present",        // 0x0B
+    "Stack-Segment Fault",        // 0x0C
+    "General Protection",         // 0x0D
+    "Page fault",                 // 0x0E
+    "Intel Reserved",             // 0x0F
+    "Math Fault",                 // 0x10
+    "Alignment Check",            // 0x11
+    "Machine Check",              // 0x12
+    "Streaming SIMD Extensions",  // 0x13
+    "Intel Reserved",
+    "Intel Reserved",
+    "Intel Reserved",
+    "Intel Reserved",  // 0x14-0x17
+    "Intel Reserved",
+    "Intel Reserved",
+    "Intel Reserved",
+    "Intel Reserved",  // 0x18-0x1B
+    "Intel Reserved",
+    "Intel Reserved",
+    "Intel Reserved",
+    "Intel Reserved",      // 0x1C-0x1F
+    "",                    // 0x20
+    "MS-DOS Int 21 Trap",  // 0x21
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",                              // 0x22-0x29
     "Current Tick Count Service",    // 0x2A
     "Direct Thread Switch Service",  // 0x2B
     "Direct Thread Switch Service",  // 0x2C
     "Debug Service",                 // 0x2D
     "Excecute System Service",       // 0x2E
     "",                              // 0x2F
-    "IRQ0",  "IRQ1",  "IRQ2",  "IRQ3",  "IRQ4",  "IRQ5",  "IRQ6",  "IRQ7",   // 0x30-0x37
-    "IRQ8",  "IRQ9",  "IRQ10", "IRQ11", "IRQ12", "IRQ13", "IRQ14", "IRQ15",  // 0x38-0x3F
+    "IRQ0",
+    "IRQ1",
+    "IRQ2",
+    "IRQ3",
+    "IRQ4",
+    "IRQ5",
+    "IRQ6",
+    "IRQ7",  // 0x30-0x37
+    "IRQ8",
+    "IRQ9",
+    "IRQ10",
+    "IRQ11",
+    "IRQ12",
+    "IRQ13",
+    "IRQ14",
+    "IRQ15",  // 0x38-0x3F
 };
 
 namespace {
@@ -77,8 +107,7 @@ WORD GateSelector(const TIDTEntry& entry)
 ULONGLONG HandlerOffset(const TIDTEntry& entry)
 {
     const ULONGLONG low = (entry.Gate[1] & 0xFFFF0000u) | (entry.Gate[0] & 0xFFFFu);
-    if (entry.Form == TGateForm::X86)
-        return low;
+    if (entry.Form == TGateForm::X86) return low;
     return (ULONGLONG(entry.Gate[2]) << 32) | low;
 }
 
@@ -87,24 +116,24 @@ AnsiString GateTypeName(const TIDTEntry& entry)
     const BYTE attributes = GateAttributes(entry);
     if (entry.Form == TGateForm::X64) {
         switch (attributes & 0x0F) {
-        case InterruptGate64:
-            return "IntG64";
-        case TrapGate64:
-            return "TrapG64";
-        default:
-            return "Reserved";
+            case InterruptGate64:
+                return "IntG64";
+            case TrapGate64:
+                return "TrapG64";
+            default:
+                return "Reserved";
         }
     }
     const bool wide = (attributes & SizeBit) != 0;
     switch (attributes & 0x07) {
-    case TaskGate:
-        return "TaskG";
-    case InterruptGate:
-        return wide ? "IntG32" : "IntG16";
-    case TrapGate:
-        return wide ? "TrapG32" : "TrapG16";
-    default:
-        return "Reserved";
+        case TaskGate:
+            return "TaskG";
+        case InterruptGate:
+            return wide ? "IntG32" : "IntG16";
+        case TrapGate:
+            return wide ? "TrapG32" : "TrapG16";
+        default:
+            return "Reserved";
     }
 }
 
@@ -114,8 +143,7 @@ AnsiString GateHandlerText(const TIDTEntry& entry)
     if (entry.Form == TGateForm::X64)
         return FormatText("%04X:%016llX", selector,
                           static_cast<unsigned long long>(HandlerOffset(entry)));
-    if (IsTaskGate(entry))
-        return FormatText("%04X", selector);
+    if (IsTaskGate(entry)) return FormatText("%04X", selector);
     return FormatText("%04X:%08X", selector, static_cast<unsigned>(HandlerOffset(entry)));
 }
 
@@ -127,8 +155,7 @@ AnsiString GateAttributesText(const TIDTEntry& entry)
 
 AnsiString VectorName(const TIDTEntry& entry)
 {
-    if (entry.Vector < 0 || entry.Vector >= 64)
-        return AnsiString();
+    if (entry.Vector < 0 || entry.Vector >= 64) return AnsiString();
     return VectorNames[entry.Vector];
 }
 
@@ -136,8 +163,7 @@ AnsiString OwningDriverName(const std::vector<TDriverInfo>& drivers, DWORD_PTR a
 {
     for (const TDriverInfo& driver : drivers) {
         const DWORD_PTR end = driver.ImageBase + driver.ImageSize;  // wraps as the address does
-        if (driver.ImageBase <= address && end >= address)
-            return driver.FullName;
+        if (driver.ImageBase <= address && end >= address) return driver.FullName;
     }
     return AnsiString();
 }
@@ -154,8 +180,7 @@ void DecodeIDT(const void* reply, size_t byteCount, TGateForm form,
         entry.Vector = static_cast<int>(i);
         entry.Form = form;
         std::memcpy(entry.Gate, bytes + i * gateBytes, gateBytes);
-        entry.DriverName =
-            OwningDriverName(drivers, static_cast<DWORD_PTR>(HandlerOffset(entry)));
+        entry.DriverName = OwningDriverName(drivers, static_cast<DWORD_PTR>(HandlerOffset(entry)));
         entries.push_back(std::move(entry));
     }
 }
@@ -163,8 +188,7 @@ void DecodeIDT(const void* reply, size_t byteCount, TGateForm form,
 void ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
              std::vector<TIDTEntry>& entries, TKernelAccess& kernel)
 {
-    if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE)
-        return;
+    if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE) return;
     TWaitCursor waitCursor;
     EnsureDrivers(provider, drivers);
 
@@ -193,6 +217,5 @@ void FillIDTPage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& 
                  TKernelAccess& kernel)
 {
     ReadIDT(driverHandle, provider, drivers, entries, kernel);
-    for (const TIDTEntry& entry : entries)
-        AddTableRow(detailList, IDTRow(entry));
+    for (const TIDTEntry& entry : entries) AddTableRow(detailList, IDTRow(entry));
 }

@@ -17,15 +17,15 @@
 #pragma pack(push, 1)
 // The 8-byte x86 gate descriptor as the processor stores it, little-endian.
 struct Interrupt_Gate {
-    WORD OffsetLow;     // handler offset, bits 0-15
-    WORD Selector;      // code segment of the handler; the TSS selector of a task gate
+    WORD OffsetLow;  // handler offset, bits 0-15
+    WORD Selector;   // code segment of the handler; the TSS selector of a task gate
     BYTE GateReserved;
-    BYTE Attributes;    // bits 0-2 kind (5 task, 6 interrupt, 7 trap), bit 3 32-bit, 5-6 DPL, 7 P
-    WORD OffsetHigh;    // handler offset, bits 16-31
+    BYTE Attributes;  // bits 0-2 kind (5 task, 6 interrupt, 7 trap), bit 3 32-bit, 5-6 DPL, 7 P
+    WORD OffsetHigh;  // handler offset, bits 16-31
 };
 // The 16-byte x86-64 gate descriptor.
 struct Interrupt_Gate64 {
-    WORD OffsetLow;     // handler offset, bits 0-15
+    WORD OffsetLow;  // handler offset, bits 0-15
     WORD Selector;
     BYTE Ist;           // bits 0-2: interrupt stack table index
     BYTE Attributes;    // bits 0-3 kind (0xE interrupt, 0xF trap), 5-6 DPL, 7 present
@@ -42,7 +42,10 @@ enum class TGateForm { X86, X64 };
 // The form the helper of this build answers with.
 constexpr TGateForm NativeGateForm = sizeof(KVO_GATE) == 16 ? TGateForm::X64 : TGateForm::X86;
 
-inline size_t GateBytes(TGateForm form) { return form == TGateForm::X64 ? 16 : 8; }
+inline size_t GateBytes(TGateForm form)
+{
+    return form == TGateForm::X64 ? 16 : 8;
+}
 
 // One decoded gate.
 struct TIDTEntry {

@@ -396,14 +396,24 @@ const TLinuxService kServices[] = {
 
 }  // namespace
 
-const TLinuxService* LinuxServicesBegin() { return std::begin(kServices); }
-const TLinuxService* LinuxServicesEnd() { return std::end(kServices); }
+const TLinuxService* LinuxServicesBegin()
+{
+    return std::begin(kServices);
+}
+const TLinuxService* LinuxServicesEnd()
+{
+    return std::end(kServices);
+}
 
-uint32_t LinuxServiceCount() { return std::prev(std::end(kServices))->Number + 1; }
+uint32_t LinuxServiceCount()
+{
+    return std::prev(std::end(kServices))->Number + 1;
+}
 
-const TLinuxService* LinuxServiceByNumber(uint32_t number) {
-    const TLinuxService* found =
-        std::lower_bound(std::begin(kServices), std::end(kServices), number,
-                         [](const TLinuxService& service, uint32_t n) { return service.Number < n; });
+const TLinuxService* LinuxServiceByNumber(uint32_t number)
+{
+    const TLinuxService* found = std::lower_bound(
+        std::begin(kServices), std::end(kServices), number,
+        [](const TLinuxService& service, uint32_t n) { return service.Number < n; });
     return found != std::end(kServices) && found->Number == number ? found : nullptr;
 }

@@ -30,12 +30,10 @@ void DecodeServiceTable(const void* reply, DWORD count, size_t addressBytes,
     }
 }
 
-void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider,
-                      std::vector<TDriverInfo>& drivers, std::vector<TNTCallDescriptor>& entries,
-                      TKernelAccess& kernel)
+void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
+                      std::vector<TNTCallDescriptor>& entries, TKernelAccess& kernel)
 {
-    if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE)
-        return;
+    if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE) return;
     TWaitCursor waitCursor;
     EnsureDrivers(provider, drivers);
 
@@ -46,8 +44,7 @@ void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider,
         return;
     // A count whose tables cannot be offered in one request is not a table this system has.
     const uint64_t tableBytes = KvoServiceTableBytes(count);
-    if (count == 0 || tableBytes > 0xFFFFFFFFu)
-        return;
+    if (count == 0 || tableBytes > 0xFFFFFFFFu) return;
     JTVSafePtr<unsigned char> table(new unsigned char[static_cast<size_t>(tableBytes)]);
     if (!kernel.DeviceRequest(driverHandle, IOCTL_READ_SERVICE_TABLE, nullptr, 0, table.Get(),
                               static_cast<DWORD>(tableBytes), returned))
@@ -61,8 +58,7 @@ void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider,
 
 AnsiString ServiceName(const TNTCallDescriptor& entry, TSystemTables tables)
 {
-    if (entry.Number < 0)
-        return UnknownServiceName;
+    if (entry.Number < 0) return UnknownServiceName;
     return ServiceNameIn(tables, static_cast<DWORD>(entry.Number));
 }
 
@@ -88,8 +84,8 @@ TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables)
     return row;
 }
 
-void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle,
-                          TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
+void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& provider,
+                          std::vector<TDriverInfo>& drivers,
                           std::vector<TNTCallDescriptor>& entries, TKernelAccess& kernel)
 {
     ReadServiceTable(driverHandle, provider, drivers, entries, kernel);

@@ -15,10 +15,10 @@
 #include "program/sysinfo/LocalPSAPI.h"
 
 struct TNTCallDescriptor {
-    int Number = 0;          // the service number, its index in the table
-    DWORD_PTR Handler = 0;   // address of the service routine
-    int ArgumentBytes = 0;   // bytes of arguments it takes from the caller's stack (0 to 255)
-    AnsiString DriverName;   // the owner of Handler, or empty
+    int Number = 0;         // the service number, its index in the table
+    DWORD_PTR Handler = 0;  // address of the service routine
+    int ArgumentBytes = 0;  // bytes of arguments it takes from the caller's stack (0 to 255)
+    AnsiString DriverName;  // the owner of Handler, or empty
 };
 
 // The entries of an IOCTL_READ_SERVICE_TABLE reply for count services: count routine
@@ -30,8 +30,8 @@ void DecodeServiceTable(const void* reply, DWORD count, size_t addressBytes,
 
 // Fills entries from the helper when it is empty and the device is open; the driver list is
 // made first, for the owner names. A failed request leaves entries empty.
-void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider,
-                      std::vector<TDriverInfo>& drivers, std::vector<TNTCallDescriptor>& entries,
+void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
+                      std::vector<TNTCallDescriptor>& entries,
                       TKernelAccess& kernel = LocalKernelAccess());
 
 // The service's name in the running system's list (or the given one), or "<Unknown>".
@@ -46,7 +46,7 @@ AnsiString ServiceHandlerText(DWORD_PTR handler);
 TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables);
 
 // Reads the table if needed and adds one row per entry to the detail list.
-void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle,
-                          TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
+void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& provider,
+                          std::vector<TDriverInfo>& drivers,
                           std::vector<TNTCallDescriptor>& entries,
                           TKernelAccess& kernel = LocalKernelAccess());

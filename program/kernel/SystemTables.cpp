@@ -25,15 +25,13 @@ OSVERSIONINFOA RunningVersion()
 
 TSystemTables NameTablesFor(const OSVERSIONINFOA& version)
 {
-    if (IsLinuxPlatform(version))
-        return TSystemTables::Linux;
+    if (IsLinuxPlatform(version)) return TSystemTables::Linux;
     return version.dwMajorVersion == 5 ? TSystemTables::W2K : TSystemTables::NT4;
 }
 
 TSystemTables HandleImagesFor(DWORD version, bool linuxPlatform)
 {
-    if (linuxPlatform)
-        return TSystemTables::Linux;
+    if (linuxPlatform) return TSystemTables::Linux;
     return LOBYTE(version) > 4 ? TSystemTables::W2K : TSystemTables::NT4;
 }
 

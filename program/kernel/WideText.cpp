@@ -4,12 +4,10 @@
 
 AnsiString WideToAnsi(const WCHAR* text, size_t units)
 {
-    if (units == 0)
-        return AnsiString();
-    const int length = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(units), nullptr, 0,
-                                           nullptr, nullptr);
-    if (length <= 0)
-        return AnsiString();
+    if (units == 0) return AnsiString();
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(units), nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return AnsiString();
     AnsiString result(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(units), &result[0], length, nullptr,
                         nullptr);
@@ -39,8 +37,14 @@ void AppendUtf8(AnsiString& out, char32_t c)
     }
 }
 
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 }  // namespace
 

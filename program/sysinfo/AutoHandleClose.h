@@ -8,8 +8,7 @@ public:
     explicit TAutoHandleClose(HANDLE handle) : FHandle(handle) {}
     ~TAutoHandleClose()
     {
-        if (FHandle != nullptr)
-            CloseHandle(FHandle);
+        if (FHandle != nullptr) CloseHandle(FHandle);
         FHandle = nullptr;
     }
     TAutoHandleClose(const TAutoHandleClose&) = delete;

@@ -5,8 +5,7 @@
 bool TLocalPSAPI::GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSize)
 {
     DWORD_PTR size = 0;
-    if (!GetDeviceDriverImageSize(reinterpret_cast<LPVOID>(imageBase), &size))
-        return false;
+    if (!GetDeviceDriverImageSize(reinterpret_cast<LPVOID>(imageBase), &size)) return false;
     imageSize = size;
     return true;
 }

@@ -9,8 +9,7 @@ DWORD GetFileSizeByName(const AnsiString& path)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE || file == nullptr)
-        return 0xFFFFFFFF;
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) return 0xFFFFFFFF;
     const DWORD size = GetFileSize(file, nullptr);
     CloseHandle(file);
     return size;
@@ -23,8 +22,7 @@ bool ReadVersionBlock(const AnsiString& path, JTVSafePtr<char>& block)
 {
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     block.Reset(new char[size]);
     return GetFileVersionInfoA(path.c_str(), handle, size, block.Get()) != FALSE;
 }
@@ -34,8 +32,7 @@ bool ReadVersionBlock(const AnsiString& path, JTVSafePtr<char>& block)
 AnsiString GetFileDescription(const AnsiString& path)
 {
     JTVSafePtr<char> block;
-    if (!ReadVersionBlock(path, block))
-        return AnsiString();
+    if (!ReadVersionBlock(path, block)) return AnsiString();
 
     LPVOID value = nullptr;
     UINT length = 0;
@@ -48,8 +45,7 @@ AnsiString GetFileDescription(const AnsiString& path)
     char key[64];
     std::snprintf(key, sizeof key, "\\StringFileInfo\\%08X\\FileDescription",
                   static_cast<unsigned>(translation[0]) * 65536u + translation[1]);
-    if (!VerQueryValueA(block.Get(), key, &value, &length) || value == nullptr)
-        return AnsiString();
+    if (!VerQueryValueA(block.Get(), key, &value, &length) || value == nullptr) return AnsiString();
     // The length counts characters with the terminating zero; never read past it.
     const char* text = static_cast<const char*>(value);
     return AnsiString(text, strnlen(text, length));
@@ -59,11 +55,9 @@ void GetOwnFileVersion(int& major, int& minor, int& release, int& build)
 {
     major = minor = release = build = 0;
     char fileName[MAX_PATH] = {};
-    if (GetModuleFileNameA(nullptr, fileName, MAX_PATH) == 0)
-        return;
+    if (GetModuleFileNameA(nullptr, fileName, MAX_PATH) == 0) return;
     JTVSafePtr<char> block;
-    if (!ReadVersionBlock(fileName, block))
-        return;
+    if (!ReadVersionBlock(fileName, block)) return;
     LPVOID value = nullptr;
     UINT length = 0;
     if (!VerQueryValueA(block.Get(), "\\", &value, &length) || value == nullptr ||

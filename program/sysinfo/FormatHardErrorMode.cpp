@@ -7,8 +7,7 @@ AnsiString FormatHardErrorMode(DWORD mode)
     char number[16];
     std::snprintf(number, sizeof number, "0x%04x", static_cast<unsigned>(mode));
     AnsiString text = number;
-    if (mode == 0)
-        return text;
+    if (mode == 0) return text;
 
     static const struct {
         DWORD Bit;
@@ -21,10 +20,8 @@ AnsiString FormatHardErrorMode(DWORD mode)
     text += " (";
     bool first = true;
     for (const auto& name : Names) {
-        if ((mode & name.Bit) == 0)
-            continue;
-        if (!first)
-            text += " | ";
+        if ((mode & name.Bit) == 0) continue;
+        if (!first) text += " | ";
         text += name.Name;
         first = false;
     }

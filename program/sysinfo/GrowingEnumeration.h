@@ -20,8 +20,7 @@ bool EnumerateGrowing(JTVSafePtr<T>& array, DWORD& entries, Enumerate enumerate)
     array.Reset(new T[capacity]());
     for (;;) {
         DWORD count = 0;
-        if (!enumerate(array.Get(), capacity, count))
-            return false;
+        if (!enumerate(array.Get(), capacity, count)) return false;
         const bool full = count >= static_cast<DWORD>(capacity);
         if (!full || capacity >= MaxEnumerationCapacity) {
             entries = full ? static_cast<DWORD>(capacity) : count;
@@ -29,8 +28,7 @@ bool EnumerateGrowing(JTVSafePtr<T>& array, DWORD& entries, Enumerate enumerate)
         }
         // Room for what the system reported and for a few that started meanwhile.
         DWORD wanted = count + count / 2 + 16;
-        if (wanted > static_cast<DWORD>(MaxEnumerationCapacity))
-            wanted = MaxEnumerationCapacity;
+        if (wanted > static_cast<DWORD>(MaxEnumerationCapacity)) wanted = MaxEnumerationCapacity;
         capacity = static_cast<int>(wanted);
         array.Reset(new T[capacity]());
     }

@@ -41,8 +41,7 @@ TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
             CmdLine = CannotGetProcessCommandLine;
         }
     }
-    if (!HasName)
-        SetPlaceholder(*this, CannotGetProcessImageName);
+    if (!HasName) SetPlaceholder(*this, CannotGetProcessImageName);
 }
 
 void TProcessInfo::ComputeParentValid(const std::vector<TProcessInfo>& processes)
@@ -57,8 +56,7 @@ void TProcessInfo::ComputeParentValid(const std::vector<TProcessInfo>& processes
 const TProcessInfo* FindProcess(const std::vector<TProcessInfo>& processes, DWORD pid)
 {
     for (const TProcessInfo& process : processes)
-        if (process.Pid == pid)
-            return &process;
+        if (process.Pid == pid) return &process;
     return nullptr;
 }
 

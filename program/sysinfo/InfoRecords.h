@@ -43,7 +43,7 @@ struct TProcessInfo : TBaseNamedObject {
     DWORD ParentPid = 0;
     std::vector<TModuleInfo> Modules;  // filled on demand; entry 0 is the main executable
     AnsiString Owner;
-    LONGLONG CreationTime = 0;         // FILETIME read as one signed 64-bit number
+    LONGLONG CreationTime = 0;  // FILETIME read as one signed 64-bit number
     AnsiString CmdLine;
     AnsiString Description;            // "FileDescription" of the main executable's file
     DWORD HardErrorMode = 0xFFFFFFFF;  // not gathered yet

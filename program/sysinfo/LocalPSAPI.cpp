@@ -37,8 +37,7 @@ bool TLocalPSAPI::EnumDriverBases(LPVOID* bases, int capacity, DWORD& count)
 bool TLocalPSAPI::EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count)
 {
     TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
-    if (process.Handle() == nullptr)
-        return false;
+    if (process.Handle() == nullptr) return false;
     const BOOL ok =
         EnumProcessModules(process.Handle(), modules, BytesFor<HMODULE>(capacity), &count);
     count /= sizeof(HMODULE);
@@ -49,12 +48,10 @@ bool TLocalPSAPI::GetModuleNames(DWORD pid, HMODULE module, AnsiString& baseName
                                  AnsiString& fullName)
 {
     TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
-    if (process.Handle() == nullptr)
-        return false;
+    if (process.Handle() == nullptr) return false;
     char buffer[NameBufferSize];
     std::memset(buffer, 0, sizeof buffer);
-    if (GetModuleBaseNameA(process.Handle(), module, buffer, NameBufferSize) == 0)
-        return false;
+    if (GetModuleBaseNameA(process.Handle(), module, buffer, NameBufferSize) == 0) return false;
     baseName = AnsiString(buffer, strnlen(buffer, NameBufferSize));
     const DWORD copied = GetModuleFileNameExA(process.Handle(), module, buffer, NameBufferSize);
     fullName = AnsiString(buffer, strnlen(buffer, NameBufferSize));
@@ -66,8 +63,7 @@ bool TLocalPSAPI::GetDriverNames(DWORD_PTR imageBase, AnsiString& baseName, Ansi
     LPVOID base = reinterpret_cast<LPVOID>(imageBase);
     char buffer[NameBufferSize];
     std::memset(buffer, 0, sizeof buffer);
-    if (GetDeviceDriverBaseNameA(base, buffer, NameBufferSize) == 0)
-        return false;
+    if (GetDeviceDriverBaseNameA(base, buffer, NameBufferSize) == 0) return false;
     baseName = AnsiString(buffer, strnlen(buffer, NameBufferSize));
     const DWORD copied = GetDeviceDriverFileNameA(base, buffer, NameBufferSize);
     fullName = AnsiString(buffer, strnlen(buffer, NameBufferSize));
@@ -78,11 +74,9 @@ bool TLocalPSAPI::GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAddres
                                 DWORD_PTR& imageSize, DWORD_PTR& entryPoint)
 {
     TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
-    if (process.Handle() == nullptr)
-        return false;
+    if (process.Handle() == nullptr) return false;
     MODULEINFO info = {};
-    if (!GetModuleInformation(process.Handle(), module, &info, sizeof info))
-        return false;
+    if (!GetModuleInformation(process.Handle(), module, &info, sizeof info)) return false;
     baseAddress = reinterpret_cast<DWORD_PTR>(info.lpBaseOfDll);
     imageSize = info.SizeOfImage;
     entryPoint = reinterpret_cast<DWORD_PTR>(info.EntryPoint);
@@ -92,9 +86,9 @@ bool TLocalPSAPI::GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAddres
 bool TLocalPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
 {
     const AnsiString cannotOpen = "Cannot open process, pid=" + IntToStr(pid);
-    TAutoHandleClose process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pid));
-    if (process.Handle() == nullptr)
-        ThrowLastError(cannotOpen);
+    TAutoHandleClose process(
+        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pid));
+    if (process.Handle() == nullptr) ThrowLastError(cannotOpen);
     // The snapshot may be old: when the pid now names a process that started at another time,
     // the process the user chose has gone, and the newer one must not be killed in its place.
     LONGLONG actualCreationTime = 0;
@@ -103,8 +97,7 @@ bool TLocalPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
         SetLastError(ERROR_NO_SUCH_PROCESS);
         ThrowLastError(cannotOpen);
     }
-    if (!TerminateProcess(process.Handle(), 0xDEADBEEF))
-        ThrowLastError("Cannot terminate process");
+    if (!TerminateProcess(process.Handle(), 0xDEADBEEF)) ThrowLastError("Cannot terminate process");
     // The lists are refreshed right after this returns; give the system time to let it go.
     Sleep(500);
     return true;
@@ -112,10 +105,8 @@ bool TLocalPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
 
 bool TLocalPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties)
 {
-    TAutoHandleClose process(
-        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-    if (process.Handle() == nullptr)
-        return false;
+    TAutoHandleClose process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (process.Handle() == nullptr) return false;
     GatherProcessProperties(process.Handle(), properties);
     return true;
 }

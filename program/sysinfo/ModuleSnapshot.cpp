@@ -20,14 +20,12 @@ void TLocalPSAPI::GetModuleList(std::vector<TModuleInfo>& modules, DWORD pid)
         return;
     }
     modules.reserve(count);
-    for (DWORD i = 0; i < count; ++i)
-        modules.push_back(TModuleInfo(*this, pid, handles[i]));
+    for (DWORD i = 0; i < count; ++i) modules.push_back(TModuleInfo(*this, pid, handles[i]));
 }
 
 void EnsureModules(TLocalPSAPI& provider, TProcessInfo& process)
 {
-    if (!process.Modules.empty())
-        return;
+    if (!process.Modules.empty()) return;
     provider.GetModuleList(process.Modules, process.Pid);
     // Entry 0 is the main executable and stays first.
     if (process.Modules.size() > 1)

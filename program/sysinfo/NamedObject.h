@@ -4,9 +4,9 @@
 #include "platform/ui/SysUtils.h"
 
 struct TBaseNamedObject {
-    bool HasName = false;   // true once the system gave the names; false for a placeholder
-    AnsiString Name;        // short name as the system gives it, or a placeholder
-    AnsiString FullName;    // full name exactly as the system reports it, or the same placeholder
+    bool HasName = false;  // true once the system gave the names; false for a placeholder
+    AnsiString Name;       // short name as the system gives it, or a placeholder
+    AnsiString FullName;   // full name exactly as the system reports it, or the same placeholder
 };
 
 // By Name without regard to case: the lower-cased names compared as unsigned bytes, a proper

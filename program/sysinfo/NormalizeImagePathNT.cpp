@@ -15,8 +15,7 @@ const AnsiString& WindowsDirectory()
     static AnsiString directory;
     if (directory.empty()) {
         char buffer[MAX_PATH] = {};
-        if (GetWindowsDirectoryA(buffer, MAX_PATH) != 0)
-            directory = buffer;
+        if (GetWindowsDirectoryA(buffer, MAX_PATH) != 0) directory = buffer;
     }
     return directory;
 }
@@ -27,14 +26,11 @@ AnsiString NormalizeImagePath(const AnsiString& path)
 {
     const AnsiString lower = AnsiLowerCase(path);
     const AnsiString& windows = WindowsDirectory();
-    if (StartsWith(lower, "\\systemroot\\"))
-        return windows + lower.substr(11);
-    if (StartsWith(lower, "\\??\\"))
-        return lower.substr(4);
+    if (StartsWith(lower, "\\systemroot\\")) return windows + lower.substr(11);
+    if (StartsWith(lower, "\\??\\")) return lower.substr(4);
     if (path.find('\\') != AnsiString::npos) {
         const AnsiString withoutDrive = windows.size() > 2 ? AnsiLowerCase(windows.substr(2)) : "";
-        if (StartsWith(lower, withoutDrive))
-            return windows.substr(0, 2) + path;
+        if (StartsWith(lower, withoutDrive)) return windows.substr(0, 2) + path;
         return path;
     }
     return windows + "\\System32\\Drivers\\" + path;

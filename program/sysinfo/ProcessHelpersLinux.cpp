@@ -13,7 +13,8 @@ namespace {
 constexpr DWORD_PTR kEnvironmentToken = 1;
 }  // namespace
 
-bool GetProcessOwner(HANDLE process, char* buffer, DWORD size) {
+bool GetProcessOwner(HANDLE process, char* buffer, DWORD size)
+{
     if (!buffer || size == 0) return false;
     vlinux::ProcessStatus status;
     if (!vlinux::ReadProcessStatus(process, status)) return false;
@@ -28,7 +29,8 @@ bool GetProcessOwner(HANDLE process, char* buffer, DWORD size) {
     return true;
 }
 
-bool GetProcessBasicInfo(HANDLE process, DWORD& parentPid, DWORD_PTR& environmentAddress) {
+bool GetProcessBasicInfo(HANDLE process, DWORD& parentPid, DWORD_PTR& environmentAddress)
+{
     parentPid = 0;
     environmentAddress = 0;
     vlinux::ProcessStatus status;
@@ -39,7 +41,8 @@ bool GetProcessBasicInfo(HANDLE process, DWORD& parentPid, DWORD_PTR& environmen
 }
 
 bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD maxBytes,
-                            std::vector<AnsiString>& strings) {
+                            std::vector<AnsiString>& strings)
+{
     if (environmentAddress == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -50,7 +53,8 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
     return true;
 }
 
-bool GetProcessHardErrorMode(HANDLE process, DWORD& mode) {
+bool GetProcessHardErrorMode(HANDLE process, DWORD& mode)
+{
     // Linux processes have no hard error mode.
     (void)process;
     (void)mode;
@@ -58,11 +62,13 @@ bool GetProcessHardErrorMode(HANDLE process, DWORD& mode) {
     return false;
 }
 
-bool GetProcessCreationTime(HANDLE process, LONGLONG& creationTime) {
+bool GetProcessCreationTime(HANDLE process, LONGLONG& creationTime)
+{
     return vlinux::ReadProcessStartTime(process, creationTime);
 }
 
-bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size) {
+bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size)
+{
     if (!buffer || size == 0) return false;
     buffer[size - 1] = '\0';
     // Joining the arguments turns each separating NUL into one blank. One byte more than fits

@@ -49,19 +49,16 @@ void GatherProcessProperties(HANDLE process, TProcessProperties& properties,
         std::vector<AnsiString> strings;
         if (readers.Environment(process, properties.PebAddress, EnvironmentBytes, strings)) {
             TStringList list;
-            for (const AnsiString& s : strings)
-                list.Add(s);
+            for (const AnsiString& s : strings) list.Add(s);
             properties.Environment = list.Text();
         }
     }
 
     DWORD mode = 0;
-    if (readers.HardErrorMode(process, mode))
-        properties.HardErrorMode = mode;
+    if (readers.HardErrorMode(process, mode)) properties.HardErrorMode = mode;
 
     LONGLONG creationTime = 0;
-    if (readers.CreationTime(process, creationTime))
-        properties.CreationTime = creationTime;
+    if (readers.CreationTime(process, creationTime)) properties.CreationTime = creationTime;
 
     char commandLine[CommandLineBytes] = {};
     const bool haveCommandLine = readers.CommandLine(process, commandLine, CommandLineBytes);

@@ -11,27 +11,23 @@ void TLocalPSAPI::GetProcessList(std::vector<TProcessInfo>& processes)
 
     JTVSafePtr<DWORD> ids;
     DWORD count = 0;
-    const bool enumerated = EnumerateGrowing(ids, count, [this](DWORD* array, int capacity, DWORD& n) {
-        return EnumProcessIds(array, capacity, n);
-    });
-    if (!enumerated)
-        return;
+    const bool enumerated =
+        EnumerateGrowing(ids, count, [this](DWORD* array, int capacity, DWORD& n) {
+            return EnumProcessIds(array, capacity, n);
+        });
+    if (!enumerated) return;
 
     // One of the ids is expected to be 0, the idle process, which is never listed.
     processes.reserve(count > 0 ? count - 1 : 0);
     for (DWORD i = 0; i < count; ++i)
-        if (ids[i] != 0)
-            processes.push_back(TProcessInfo(*this, ids[i]));
+        if (ids[i] != 0) processes.push_back(TProcessInfo(*this, ids[i]));
 
-    for (TProcessInfo& process : processes)
-        process.ComputeParentValid(processes);
+    for (TProcessInfo& process : processes) process.ComputeParentValid(processes);
 }
 
 void EnsureProcesses(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes)
 {
-    if (!processes.empty())
-        return;
+    if (!processes.empty()) return;
     provider.GetProcessList(processes);
-    if (!processes.empty())
-        std::sort(processes.begin(), processes.end(), NameLess);
+    if (!processes.empty()) std::sort(processes.begin(), processes.end(), NameLess);
 }

@@ -51,8 +51,7 @@ public:
 private:
     void Free()
     {
-        if (FShouldDelete)
-            delete[] FArray;
+        if (FShouldDelete) delete[] FArray;
         FArray = nullptr;
     }
 
@@ -69,8 +68,7 @@ public:
     }
     ~JTClassPtr()
     {
-        if (FShouldDelete)
-            delete FObject;
+        if (FShouldDelete) delete FObject;
     }
     JTClassPtr(const JTClassPtr&) = delete;
     JTClassPtr& operator=(const JTClassPtr&) = delete;

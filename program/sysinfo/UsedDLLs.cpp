@@ -17,8 +17,7 @@ void BuildUsedDLLs(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes,
     for (size_t p = 0; p < processes.size(); ++p) {
         TProcessInfo& process = processes[p];
         EnsureModules(provider, process);
-        if (!process.HasName)
-            continue;
+        if (!process.HasName) continue;
 
         TDLLProcess user;
         user.HasName = true;
@@ -30,8 +29,7 @@ void BuildUsedDLLs(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes,
         // Entry 0 is the process's main executable, never an entry of its own.
         for (size_t m = 1; m < process.Modules.size(); ++m) {
             const TModuleInfo& module = process.Modules[m];
-            if (!module.HasName)
-                continue;
+            if (!module.HasName) continue;
             if (!userDescribed) {
                 user.Description = GetFileDescription(NormalizeImagePath(process.FullName));
                 userDescribed = true;
@@ -48,17 +46,14 @@ void BuildUsedDLLs(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes,
     }
 
     usedDLLs.reserve(byPath.size());
-    for (auto& entry : byPath)
-        usedDLLs.push_back(std::move(entry.second));
-    if (!usedDLLs.empty())
-        std::sort(usedDLLs.begin(), usedDLLs.end(), NameLess);
+    for (auto& entry : byPath) usedDLLs.push_back(std::move(entry.second));
+    if (!usedDLLs.empty()) std::sort(usedDLLs.begin(), usedDLLs.end(), NameLess);
 }
 
 void EnsureUsedDLLs(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes,
                     std::vector<TLoadedDLL>& usedDLLs)
 {
-    if (usedDLLs.empty())
-        BuildUsedDLLs(provider, processes, usedDLLs);
+    if (usedDLLs.empty()) BuildUsedDLLs(provider, processes, usedDLLs);
 }
 
 namespace {
@@ -71,11 +66,9 @@ char UpperInCLocale(char c)
 // The C library's case-insensitive equality in the C locale: only a to z fold.
 bool SameTextInCLocale(const AnsiString& a, const AnsiString& b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (UpperInCLocale(a[i]) != UpperInCLocale(b[i]))
-            return false;
+        if (UpperInCLocale(a[i]) != UpperInCLocale(b[i])) return false;
     return true;
 }
 
@@ -84,13 +77,10 @@ bool SameTextInCLocale(const AnsiString& a, const AnsiString& b)
 DWORD_PTR GetLoadAddress(const TLoadedDLL& dll, const std::vector<TProcessInfo>& processes,
                          int user)
 {
-    if (user < 0 || static_cast<size_t>(user) >= dll.Users.size())
-        return 0;
+    if (user < 0 || static_cast<size_t>(user) >= dll.Users.size()) return 0;
     const int index = dll.Users[static_cast<size_t>(user)].ProcessIndex;
-    if (index < 0 || static_cast<size_t>(index) >= processes.size())
-        return 0;
+    if (index < 0 || static_cast<size_t>(index) >= processes.size()) return 0;
     for (const TModuleInfo& module : processes[static_cast<size_t>(index)].Modules)
-        if (SameTextInCLocale(module.FullName, dll.FullName))
-            return module.BaseAddress;
+        if (SameTextInCLocale(module.FullName, dll.FullName)) return module.BaseAddress;
     return 0;
 }

@@ -20,8 +20,7 @@ public:
     bool FailModules = false;
     bool EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count) override
     {
-        if (FailModules)
-            throw Exception("modules cannot be listed");
+        if (FailModules) throw Exception("modules cannot be listed");
         return TRecordedPSAPI::EnumModules(pid, modules, capacity, count);
     }
 };
@@ -43,8 +42,7 @@ protected:
     // A fresh recorded machine for the next window.
     void RecordMachine()
     {
-        if (!PendingProvider)
-            PendingProvider = std::make_unique<TFailingPSAPI>();
+        if (!PendingProvider) PendingProvider = std::make_unique<TFailingPSAPI>();
         Provider = PendingProvider.get();
         TRecordedPSAPI& p = *Provider;
         AddProcess(1, "/vt/a/init", 0, 100, "");
@@ -83,8 +81,7 @@ protected:
             return std::move(PendingProvider);
         };
         services.InstallAndOpenDriver = [this](const AnsiString&, HANDLE& handle) {
-            if (DriverOpens)
-                handle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x4242));
+            if (DriverOpens) handle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x4242));
         };
         services.RemoveDriverService = [this] { ++DriverRemovals; };
         Window = std::make_unique<TfrmMainWindow>(nullptr, services);
@@ -96,20 +93,17 @@ protected:
     {
         TTreeNodes& nodes = Window->TreeView->Items();
         for (int i = 0; i < nodes.RootCount(); ++i)
-            if (nodes.Root(i)->Text() == caption)
-                return nodes.Root(i);
+            if (nodes.Root(i)->Text() == caption) return nodes.Root(i);
         return nullptr;
     }
 
     // The child of node with that caption, after expanding node.
     TTreeNode* Child(TTreeNode* node, const std::string& caption)
     {
-        if (!node)
-            return nullptr;
+        if (!node) return nullptr;
         Window->TreeView->ExpandNode(node);
         for (int i = 0; i < node->Count(); ++i)
-            if (node->Item(i)->Text() == caption)
-                return node->Item(i);
+            if (node->Item(i)->Text() == caption) return node->Item(i);
         return nullptr;
     }
 
@@ -138,8 +132,7 @@ protected:
         for (int i = 0; i < list->Items().Count(); ++i) {
             const TListItem* item = list->Items()[i];
             std::string row = item->Caption();
-            for (int s = 0; s < item->SubItems().Count(); ++s)
-                row += "|" + item->SubItems()[s];
+            for (int s = 0; s < item->SubItems().Count(); ++s) row += "|" + item->SubItems()[s];
             rows.push_back(row);
         }
         return rows;

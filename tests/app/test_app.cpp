@@ -27,8 +27,7 @@ Strings RootCaptions(TCustomTreeView* tree)
 void Outline(const TTreeNode* node, int level, Strings& lines)
 {
     lines.push_back(std::string(static_cast<size_t>(level) * 2, ' ') + node->Text());
-    for (int i = 0; i < node->Count(); ++i)
-        Outline(node->Item(i), level + 1, lines);
+    for (int i = 0; i < node->Count(); ++i) Outline(node->Item(i), level + 1, lines);
 }
 
 }  // namespace
@@ -180,8 +179,7 @@ TEST_F(MainWindowFixture, ProcessNodeListsItsExecutableFirstAlsoUnderADLL)
     ASSERT_NE(bash, nullptr);
     Child(bash, "");
     Strings modules;
-    for (int i = 0; i < bash->Count(); ++i)
-        modules.push_back(bash->Item(i)->Text());
+    for (int i = 0; i < bash->Count(); ++i) modules.push_back(bash->Item(i)->Text());
     EXPECT_EQ(modules, (Strings{"bash", "libc.so.6", "libm.so.6"}));
     EXPECT_EQ(Window->TreeView->NodeImageIndex(bash), 2);
     EXPECT_EQ(Window->TreeView->NodeImageIndex(bash->Item(0)), 3);
@@ -260,9 +258,8 @@ TEST_F(MainWindowFixture, ProcessPageRowsAndParentRules)
     }
     Select(ProcessNode("bash"));
     EXPECT_EQ(Rows(Window->DetailListView),
-              (Strings{"Process id|200", "Parent process|1  (init)",
-                       "Full image name|/vt/bin/bash", "Owner|host\\user",
-                       "Cmd line|bash -l --norc", "Description|",
+              (Strings{"Process id|200", "Parent process|1  (init)", "Full image name|/vt/bin/bash",
+                       "Owner|host\\user", "Cmd line|bash -l --norc", "Description|",
                        "Default hard error mode|" + FormatHardErrorMode(0)}));
     EXPECT_EQ(Window->DetailListView->Items()[0]->ImageIndex(), 7);
     EXPECT_EQ(Window->DetailListView->Items()[0]->Data(), nullptr);
@@ -307,8 +304,9 @@ TEST_F(MainWindowFixture, DLLPageShowsLoadAddressZeroWhenTheModuleIsMissing)
     OpenWindow();
     TTreeNode* libc = Child(Root("Used DLLs"), "libc.so.6");
     // vim no longer lists libc under that name by the time its page is shown.
-    Window->Processes()[static_cast<size_t>(
-                            static_cast<const TIndexedTypedItem*>(ItemOf(Child(libc, "vim")))->Index)]
+    Window
+        ->Processes()[static_cast<size_t>(
+            static_cast<const TIndexedTypedItem*>(ItemOf(Child(libc, "vim")))->Index)]
         .Modules[1]
         .FullName = "/vt/lib/other.so";
     Select(libc);
@@ -329,8 +327,8 @@ TEST_F(MainWindowFixture, ProcessDLLsTabSkipsTheExecutable)
     EXPECT_EQ(Rows(Window->ProcessDLLsListView),
               (Strings{"/vt/lib/libc.so.6|0x00007f0000100000|9 000 |",
                        "/vt/lib/libm.so.6|0x00007f0000200000|10 000 |"}));
-    const auto* item =
-        static_cast<const TIndexedTVItemWithParent*>(Window->ProcessDLLsListView->Items()[0]->Data());
+    const auto* item = static_cast<const TIndexedTVItemWithParent*>(
+        Window->ProcessDLLsListView->Items()[0]->Data());
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Kind, nkModule);
     EXPECT_EQ(item->Index, 1);
@@ -352,8 +350,7 @@ TEST_F(MainWindowFixture, HierarchyHasPlaceholdersAndAscendingSiblings)
     OpenWindow();
     Strings lines;
     TTreeNodes& nodes = Window->PHierarchyTV->Items();
-    for (int i = 0; i < nodes.RootCount(); ++i)
-        Outline(nodes.Root(i), 0, lines);
+    for (int i = 0; i < nodes.RootCount(); ++i) Outline(nodes.Root(i), 0, lines);
     EXPECT_EQ(lines, (Strings{"1 - init", "  9 - cron", "  10 - sshd", "  200 - bash",
                               "  500 - vim", "208<process already terminated>", "  300 - sleep",
                               "500<process already terminated>", "  400 - cat"}));
@@ -463,7 +460,8 @@ TEST_F(MainWindowFixture, SortingEachPageByEachKind)
     Window->DetailListView->ClickColumn(1);
     Strings pids;
     for (const std::string& row : Rows(Window->DetailListView))
-        pids.push_back(row.substr(row.find('|') + 1, row.find('|', row.find('|') + 1) - row.find('|') - 1));
+        pids.push_back(
+            row.substr(row.find('|') + 1, row.find('|', row.find('|') + 1) - row.find('|') - 1));
     EXPECT_EQ(pids, (Strings{"1", "9", "10", "200", "300", "400", "500"}));
     const Strings once = Rows(Window->DetailListView);
     Window->DetailListView->ClickColumn(1);
@@ -537,18 +535,21 @@ TEST_F(MainWindowFixture, KernelPagesAndHandlesSortByTheirKinds)
     DriverOpens = true;
     OpenWindow();
     struct Case {
-        const char* Node;     // under "NTOS Kernel"; empty: the Handles tab of bash
+        const char* Node;  // under "NTOS Kernel"; empty: the Handles tab of bash
         int Column;
-        Strings Texts;        // the column's texts before sorting (other columns "x")
+        Strings Texts;  // the column's texts before sorting (other columns "x")
         Strings Sorted;
     };
     // Each list of texts sorts differently as plain text.
     const Case cases[] = {
-        {"IDT", 0, {"1F", "A", "100", "2"}, {"2", "A", "1F", "100"}},                   // hex
-        {"IDT", 2, {"10:FFFF", "8:FFFFFFFF", "10:1"}, {"8:FFFFFFFF", "10:1", "10:FFFF"}}, // sel:off
-        {"Service Descriptor Table", 3, {"12", "8", "100"}, {"8", "12", "100"}},        // decimal
-        {"Service Descriptor Table", 2, {"0x10", "0xC", "0x9"}, {"0x9", "0xC", "0x10"}}, // 0x hex
-        {"", 0, {"1A", "9", "100"}, {"9", "1A", "100"}},                                // hex
+        {"IDT", 0, {"1F", "A", "100", "2"}, {"2", "A", "1F", "100"}},  // hex
+        {"IDT",
+         2,
+         {"10:FFFF", "8:FFFFFFFF", "10:1"},
+         {"8:FFFFFFFF", "10:1", "10:FFFF"}},                                              // sel:off
+        {"Service Descriptor Table", 3, {"12", "8", "100"}, {"8", "12", "100"}},          // decimal
+        {"Service Descriptor Table", 2, {"0x10", "0xC", "0x9"}, {"0x9", "0xC", "0x10"}},  // 0x hex
+        {"", 0, {"1A", "9", "100"}, {"9", "1A", "100"}},                                  // hex
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Node) + " column " + std::to_string(c.Column));
@@ -564,8 +565,7 @@ TEST_F(MainWindowFixture, KernelPagesAndHandlesSortByTheirKinds)
         for (const std::string& text : c.Texts) {
             TListItem* item = list->Items().Add();
             item->SetCaption(c.Column == 0 ? text : "x");
-            for (int s = 1; s < columns; ++s)
-                item->SubItems().Add(s == c.Column ? text : "x");
+            for (int s = 1; s < columns; ++s) item->SubItems().Add(s == c.Column ? text : "x");
         }
         list->ClickColumn(c.Column);
         Strings texts;

@@ -29,8 +29,7 @@ TEST(FormFont, TahomaWhenInstalledElseTheDesignFontElseThePlatformFont)
     };
     for (const Case& c : cases) {
         Screen->Fonts().Clear();
-        for (const std::string& font : c.Installed)
-            Screen->Fonts().Add(font);
+        for (const std::string& font : c.Installed) Screen->Fonts().Add(font);
         Screen->SetDefaultFontName("Sans Serif");
         TfrmPropertyDlg dialog(nullptr);
         dialog.EndLoading();

@@ -26,8 +26,7 @@ bool WaitFor(const std::function<bool()>& condition, int limitMs = 10000)
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > limitMs)
-            return false;
+        if (clock.elapsed() > limitMs) return false;
         QTest::qWait(10);
     }
     return true;
@@ -38,8 +37,7 @@ std::set<DWORD> UserProcessIds()
 {
     std::set<DWORD> pids;
     FILE* ps = popen("ps -e -o pid=,args=", "r");
-    if (!ps)
-        return pids;
+    if (!ps) return pids;
     char line[4096];
     while (fgets(line, sizeof line, ps)) {
         unsigned long pid = 0;
@@ -68,8 +66,7 @@ protected:
     void SetUp() override
     {
         for (DWORD pid : UserProcessIds())
-            if (AliveAndNamed(pid))
-                PsBeforeStart.insert(pid);
+            if (AliveAndNamed(pid)) PsBeforeStart.insert(pid);
         TMainWindowServices services;
         services.CreateProvider = [] { return std::make_unique<TLocalPSAPI>(); };
         Window = std::make_unique<TfrmMainWindow>(nullptr, services);
@@ -101,8 +98,7 @@ protected:
     {
         TTreeNodes& nodes = Window->TreeView->Items();
         for (int i = 0; i < nodes.RootCount(); ++i)
-            if (nodes.Root(i)->Text() == caption)
-                return nodes.Root(i);
+            if (nodes.Root(i)->Text() == caption) return nodes.Root(i);
         return nullptr;
     }
 
@@ -127,12 +123,11 @@ TEST_F(MainWindowInQt, OpensMaximisedWithTheProcessesOfPs)
 
     std::set<DWORD> listed;
     for (int i = 0; i < Window->DetailListView->Items().Count(); ++i)
-        listed.insert(static_cast<DWORD>(
-            std::stoul(Window->DetailListView->Items()[i]->SubItems()[0])));
+        listed.insert(
+            static_cast<DWORD>(std::stoul(Window->DetailListView->Items()[i]->SubItems()[0])));
     int checked = 0;
     for (DWORD pid : PsBeforeStart) {
-        if (!AliveAndNamed(pid))
-            continue;  // ended meanwhile
+        if (!AliveAndNamed(pid)) continue;  // ended meanwhile
         ++checked;
         EXPECT_TRUE(listed.count(pid)) << "pid " << pid << " of ps -e is not listed";
     }
@@ -208,8 +203,7 @@ TEST_F(MainWindowInQt, AboutShowsTheVersionText)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -54,8 +54,7 @@ protected:
     {
         Tree.reset();
         EXPECT_TRUE(LiveData.empty()) << LiveData.size() << " node data never freed";
-        for (TFolderData* d : LiveData)
-            delete d;
+        for (TFolderData* d : LiveData) delete d;
     }
 
     void Wire(TSmartTreeView& tree)
@@ -67,8 +66,7 @@ protected:
             ++Requests[path];
             for (std::string name : Folders[path]) {
                 const bool hasChildren = !name.empty() && name.back() == '+';
-                if (hasChildren)
-                    name.pop_back();
+                if (hasChildren) name.pop_back();
                 auto* data = new TFolderData{path + name + "\\"};
                 LiveData.insert(data);
                 List->AddItem(name, data, hasChildren);
@@ -100,8 +98,7 @@ protected:
     TTreeNode* Node(const std::string& path) const
     {
         for (TTreeNode* n = Tree->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Data() && PathOf(n) == path)
-                return n;
+            if (n->Data() && PathOf(n) == path) return n;
         return nullptr;
     }
 
@@ -116,8 +113,7 @@ protected:
     std::vector<std::string> ReportedNodes() const
     {
         std::vector<std::string> nodes;
-        for (const TReport& r : Reports)
-            nodes.push_back(r.Node);
+        for (const TReport& r : Reports) nodes.push_back(r.Node);
         return nodes;
     }
 };

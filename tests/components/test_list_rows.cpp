@@ -27,8 +27,7 @@ TEST(NumberTexts, GroupedNumbersEndEveryGroupWithABlank)
         {1234567, "1 234 567 "},
         {4294967295u, "4 294 967 295 "},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatGroupedNumber(c.Value), c.Text) << c.Value;
+    for (const auto& c : cases) EXPECT_EQ(FormatGroupedNumber(c.Value), c.Text) << c.Value;
     EXPECT_EQ(FormatGroupedNumber(4294967295u).size(), 14u);
 }
 
@@ -211,8 +210,7 @@ TEST_F(ListRows, EveryAddRowVariantAppendsItsTextsInOrder)
         EXPECT_EQ(row->ImageIndex(), n);
         EXPECT_EQ(row->Data(), &data[n]);
         ASSERT_EQ(row->SubItems().Count(), n);
-        for (int k = 0; k < n; ++k)
-            EXPECT_EQ(row->SubItems()[k], texts[k]);
+        for (int k = 0; k < n; ++k) EXPECT_EQ(row->SubItems()[k], texts[k]);
     }
     EXPECT_EQ(AddRow(&List, "none", "x", -1, nullptr)->Data(), nullptr);
 }
@@ -239,8 +237,7 @@ TEST_F(ListRows, SortingByAColumnGivesOneConsistentOrder)
     List.CustomSort([](TListItem* x, TListItem* y, LPARAM) { return CompareListItems(x, y, 1, 2); },
                     0);
     std::string order;
-    for (int i = 0; i < List.Items().Count(); ++i)
-        order += List.Items()[i]->Caption();
+    for (int i = 0; i < List.Items().Count(); ++i) order += List.Items()[i]->Caption();
     EXPECT_EQ(order, "bcda");
 }
 

@@ -20,8 +20,7 @@ LONG PlainGroupedReading(const AnsiString& text)
 {
     std::string kept;
     for (const char c : std::string(text.c_str()))
-        if (c != ' ')
-            kept += c;
+        if (c != ' ') kept += c;
     const long long value = std::strtoll(kept.c_str(), nullptr, 10);
     return static_cast<LONG>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
 }
@@ -35,18 +34,17 @@ int PlainCaselessCompare(const AnsiString& a, const AnsiString& b)
     for (;; ++p, ++q) {
         const int ca = upper(*p);
         const int cb = upper(*q);
-        if (ca != cb || ca == 0)
-            return ca - cb;
+        if (ca != cb || ca == 0) return ca - cb;
     }
 }
 
 TEST(GroupedReading, FormattedTextsOfEveryLengthReadBack)
 {
     // Every length FormatGroupedNumber makes, and the wrap of values past 31 bits.
-    std::vector<DWORD> values = {1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000,
-                                 999999, 1000000, 2147483647u, 2147483648u, 4294967295u};
-    for (uint64_t v = 0; v <= 0xFFFFFFFFull; v += 104729)
-        values.push_back(static_cast<DWORD>(v));
+    std::vector<DWORD> values = {1,       9,           10,          99,         100,    999,
+                                 1000,    9999,        10000,       99999,      100000, 999999,
+                                 1000000, 2147483647u, 2147483648u, 4294967295u};
+    for (uint64_t v = 0; v <= 0xFFFFFFFFull; v += 104729) values.push_back(static_cast<DWORD>(v));
     for (const DWORD v : values) {
         const AnsiString text = FormatGroupedNumber(v);
         ASSERT_EQ(ParseGroupedNumber(text), static_cast<LONG>(v)) << '"' << text << '"';
@@ -58,14 +56,14 @@ TEST(GroupedReading, TextsOutsideTheFormatReadAsTheyWouldByteByByte)
     std::vector<AnsiString> texts = {
         "",
         " ",
-        "5",               // no last blank
-        " 123 ",           // a blank in front
-        "1 2 3 ",          // groups of one digit
-        "12  345 ",        // two blanks
-        "1234 567 ",       // a group of four
-        "-1 000 ",         // a sign
-        "+ 12 ",           // a blank after the sign
-        "\t1 000 ",        // other white space in front
+        "5",                       // no last blank
+        " 123 ",                   // a blank in front
+        "1 2 3 ",                  // groups of one digit
+        "12  345 ",                // two blanks
+        "1234 567 ",               // a group of four
+        "-1 000 ",                 // a sign
+        "+ 12 ",                   // a blank after the sign
+        "\t1 000 ",                // other white space in front
         "1 000 000 000 000 000 ",  // longer than sixteen bytes
         "99 999 999 999 ",         // sixteen bytes, past 32 bits
         "1 000 x",
@@ -102,8 +100,7 @@ TEST(CaselessCompare, WordAtATimeGivesTheByteDifference)
     const char alphabet[] = {'a', 'A', 'z', 'Z', '_', '/', '0', '\xe9', '\0'};
     for (int i = 0; i < 200; ++i) {
         std::string t = prefix.substr(0, random() % prefix.size());
-        for (int k = random() % 12; k > 0; --k)
-            t += alphabet[random() % sizeof alphabet];
+        for (int k = random() % 12; k > 0; --k) t += alphabet[random() % sizeof alphabet];
         texts.push_back(t);
     }
     for (const AnsiString& a : texts)

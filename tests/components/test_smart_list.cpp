@@ -59,8 +59,7 @@ TEST_F(SmartList, FolderChangedReplacesTheRowsByTheListedFilesInOrder)
 TEST_F(SmartList, ARaisingHandlerLeavesTheRowsAddedSoFarAndTheBracketClosed)
 {
     List.OnFillIndexes = [](TObject*, TListItem* Item) {
-        if (Item->Caption() == "second")
-            throw std::runtime_error("no picture");
+        if (Item->Caption() == "second") throw std::runtime_error("no picture");
     };
     EXPECT_THROW(List.FolderChanged(Folder), std::runtime_error);
     EXPECT_EQ(List.Items().Count(), 2);

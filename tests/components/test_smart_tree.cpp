@@ -107,8 +107,7 @@ TEST_F(SmartTree, KeyPressesInQuickSuccessionGiveOneReportAfterTheDelay)
 {
     OpenAndSettle();
     for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            Backend.AdvanceClock(400);
+        if (i > 0) Backend.AdvanceClock(400);
         Tree->PressKey(VK_DOWN);
     }
     const uint64_t lastKey = Backend.Now();
@@ -186,7 +185,7 @@ TEST_F(SmartTree, RestoringAPathFollowsItAsFarAsItLeads)
         const char* Path;
         const char* Selected;  // path of the selected node afterwards
     } cases[] = {
-        {"", "Drivers\\"},                                 // no components: unchanged
+        {"", "Drivers\\"},  // no components: unchanged
         {"Processes\\bash\\ld.so\\", "Processes\\bash\\ld.so\\"},
         {"Processes\\bash\\ld.so", "Processes\\bash\\ld.so\\"},  // no trailing separator
         {"Processes\\bash\\", "Processes\\bash\\"},              // the first of two "bash"
@@ -196,7 +195,7 @@ TEST_F(SmartTree, RestoringAPathFollowsItAsFarAsItLeads)
         {"Empty\\gone\\", "Empty\\"},                      // a level that turned out empty
         {"Gone\\Processes\\", "Drivers\\"},                // first component gone: unchanged
         {"processes\\", "Drivers\\"},                      // texts compare exactly
-        {"Drivers\rloop\\", "Drivers\\loop\\"},              // a CR inside a text splits it
+        {"Drivers\rloop\\", "Drivers\\loop\\"},            // a CR inside a text splits it
     };
     for (const auto& c : cases) {
         Tree->Close();

@@ -95,7 +95,7 @@ TEST_P(DriverLoadFailure, FailsWithTheStatusAndDeletesTheDevice)
     std::u16string target;
     EXPECT_EQ(ntk::FindLink(kLink, &target), GetParam().LinkTaken);
     if (GetParam().LinkTaken) {
-        EXPECT_EQ(target, u"\\Device\\Other"); // someone else's link is left alone
+        EXPECT_EQ(target, u"\\Device\\Other");  // someone else's link is left alone
     }
 }
 
@@ -104,4 +104,4 @@ INSTANTIATE_TEST_SUITE_P(Names, DriverLoadFailure,
                                            TakenName{"LinkName", false, true}),
                          [](const auto& info) { return std::string(info.param.What); });
 
-} // namespace
+}  // namespace

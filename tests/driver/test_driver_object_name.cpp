@@ -7,7 +7,7 @@
 
 namespace {
 
-const char16_t kEventName[] = u"\\BaseNamedObjects\\Evt"; // 21 units
+const char16_t kEventName[] = u"\\BaseNamedObjects\\Evt";  // 21 units
 
 TEST_F(DriverTest, ANamedObjectGivesItsNameAndKeepsItsReferenceCount)
 {
@@ -38,7 +38,7 @@ class NameInput : public DriverTest, public ::testing::WithParamInterface<InputC
 TEST_P(NameInput, NeedsOneWholeAddressAndIgnoresTheRest)
 {
     PVOID event = ntk::CreateObject(32, kEventName);
-    std::vector<unsigned char> input(32, 0xEE); // bytes after the address are noise
+    std::vector<unsigned char> input(32, 0xEE);  // bytes after the address are noise
     KVO_ADDRESS address = (KVO_ADDRESS)(ULONG_PTR)event;
     std::memcpy(input.data(), &address, sizeof address);
 
@@ -68,7 +68,7 @@ class NameCut : public DriverTest, public ::testing::WithParamInterface<CutCase>
 
 TEST_P(NameCut, ALongerNameIsCutToTheRoomAndSucceeds)
 {
-    const std::u16string name = u"\\BaseNamedObjects\\ab"; // 20 units, 40 bytes
+    const std::u16string name = u"\\BaseNamedObjects\\ab";  // 20 units, 40 bytes
     PVOID event = ntk::CreateObject(32, name.c_str());
     ntk::Completion c = QueryName(event, GetParam().OutputLength);
     EXPECT_EQ(c.Status, STATUS_SUCCESS);
@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Bounds, Plausibility,
 // File objects: the device's name and the object's own file name.
 struct FileCase {
     const char* What;
-    const char16_t* DeviceName; // null: no device at all
+    const char16_t* DeviceName;  // null: no device at all
     bool DeviceNamed;
-    const char16_t* FileName;   // null: the file-name buffer is absent
-    int FileNameBytes;          // -1: the file name's own length
+    const char16_t* FileName;  // null: the file-name buffer is absent
+    int FileNameBytes;         // -1: the file name's own length
     const char16_t* Expected;
 };
 
@@ -134,8 +134,7 @@ TEST_P(FileObjectName, IsAssembledFromDeviceAndFileName)
 {
     const FileCase& c = GetParam();
     PDEVICE_OBJECT volume = nullptr;
-    if (c.DeviceName)
-        volume = ntk::CreateDeviceObject(c.DeviceNamed ? c.DeviceName : nullptr);
+    if (c.DeviceName) volume = ntk::CreateDeviceObject(c.DeviceNamed ? c.DeviceName : nullptr);
     PFILE_OBJECT file = ntk::CreateFileObject(volume, c.FileName, c.FileNameBytes);
 
     ntk::Completion reply = QueryName(file);
@@ -262,4 +261,4 @@ TEST_F(DriverTest, AFaultWhileNamingReleasesTheReference)
     EXPECT_EQ(ntk::PointerCount(orphan), 1);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@ namespace {
 std::vector<unsigned char> Pattern(size_t bytes)
 {
     std::vector<unsigned char> v(bytes);
-    for (size_t i = 0; i < bytes; ++i)
-        v[i] = (unsigned char)(i * 7 + 3);
+    for (size_t i = 0; i < bytes; ++i) v[i] = (unsigned char)(i * 7 + 3);
     return v;
 }
 
@@ -50,12 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LengthCase{0x7FF, 2047, STATUS_BUFFER_TOO_SMALL},
                       LengthCase{0x7FF, 2048, STATUS_SUCCESS},
                       LengthCase{0x7FF, 65536, STATUS_SUCCESS},
-                      LengthCase{0xFFF, 4095, STATUS_BUFFER_TOO_SMALL}, // 256 x86-64 gates
+                      LengthCase{0xFFF, 4095, STATUS_BUFFER_TOO_SMALL},  // 256 x86-64 gates
                       LengthCase{0xFFF, 4096, STATUS_SUCCESS},
-                      LengthCase{0xFFFF, 65535, STATUS_BUFFER_TOO_SMALL}, // the largest table
+                      LengthCase{0xFFFF, 65535, STATUS_BUFFER_TOO_SMALL},  // the largest table
                       LengthCase{0xFFFF, 65536, STATUS_SUCCESS},
-                      LengthCase{0, 0, STATUS_BUFFER_TOO_SMALL},
-                      LengthCase{0, 1, STATUS_SUCCESS}),
+                      LengthCase{0, 0, STATUS_BUFFER_TOO_SMALL}, LengthCase{0, 1, STATUS_SUCCESS}),
     [](const auto& info) {
         return "Limit" + std::to_string(info.param.Limit) + "Room" +
                std::to_string(info.param.OutputLength);
@@ -79,8 +77,7 @@ protected:
         EXPECT_EQ(c.Status, STATUS_SUCCESS);
         EXPECT_EQ(c.Information, 4u);
         ULONG count = 0;
-        if (c.Output.size() == 4)
-            std::memcpy(&count, c.Output.data(), 4);
+        if (c.Output.size() == 4) std::memcpy(&count, c.Output.data(), 4);
         return count;
     }
 
@@ -167,10 +164,10 @@ TEST_P(UnknownCode, IsAnInvalidDeviceRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, UnknownCode,
-                         ::testing::Values(0u, 0x87006010u,   // the next function
-                                           0x87006001u,       // another transfer method
-                                           0x87002000u,       // another access
-                                           0x00226000u,       // another device type
+                         ::testing::Values(0u, 0x87006010u,  // the next function
+                                           0x87006001u,      // another transfer method
+                                           0x87002000u,      // another access
+                                           0x00226000u,      // another device type
                                            0xFFFFFFFFu),
                          [](const auto& info) {
                              char text[16];
@@ -178,4 +175,4 @@ INSTANTIATE_TEST_SUITE_P(Codes, UnknownCode,
                              return std::string(text);
                          });
 
-} // namespace
+}  // namespace

@@ -45,8 +45,8 @@ class FrameRequest : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(FrameRequest, IsAcceptedOnlyWithinTheProtocol)
 {
     const FrameCase& c = GetParam();
-    KvoFrameRequest request = {c.Magic, c.Version, 0, IOCTL_QUERY_OBJECT_NAME, c.InputLength,
-                               c.OutputLength};
+    KvoFrameRequest request = {c.Magic,       c.Version,     0, IOCTL_QUERY_OBJECT_NAME,
+                               c.InputLength, c.OutputLength};
     EXPECT_EQ(KvoFrameRequestStatus(&request), c.Status);
 }
 
@@ -60,10 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"Empty", kQ, kV, 0, 0, KVO_STATUS_SUCCESS},
         FrameCase{"ReplyMagic", KVO_FRAME_REPLY_MAGIC, kV, 8, 2048, KVO_STATUS_INVALID_PARAMETER},
         FrameCase{"NextVersion", kQ, kV + 1, 8, 2048, KVO_STATUS_INVALID_PARAMETER},
-        FrameCase{"InputTooLong", kQ, kV, KVO_FRAME_MAX_INPUT + 1, 0,
-                  KVO_STATUS_INVALID_PARAMETER},
+        FrameCase{"InputTooLong", kQ, kV, KVO_FRAME_MAX_INPUT + 1, 0, KVO_STATUS_INVALID_PARAMETER},
         FrameCase{"OutputTooLong", kQ, kV, 8, KVO_FRAME_MAX_OUTPUT + 1,
                   KVO_STATUS_INVALID_PARAMETER}),
     [](const auto& info) { return std::string(info.param.What); });
 
-} // namespace
+}  // namespace

@@ -15,15 +15,18 @@
 
 class TTempFolder {
 public:
-    TTempFolder() {
+    TTempFolder()
+    {
         char pattern[] = "/tmp/vt-kernel-XXXXXX";
         const char* made = mkdtemp(pattern);
         path_ = made ? made : "";
     }
-    ~TTempFolder() {
+    ~TTempFolder()
+    {
         if (!path_.empty()) {
             const std::string command = "rm -rf '" + path_ + "'";
-            if (std::system(command.c_str()) != 0) { /* left behind in /tmp */ }
+            if (std::system(command.c_str()) != 0) { /* left behind in /tmp */
+            }
         }
     }
     const std::string& Path() const { return path_; }
@@ -33,12 +36,14 @@ private:
     std::string path_;
 };
 
-inline void WriteText(const std::string& path, const std::string& text) {
+inline void WriteText(const std::string& path, const std::string& text)
+{
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline void MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+inline void MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         mkdir(path.substr(0, slash).c_str(), 0755);
         if (slash == std::string::npos) break;
     }
@@ -46,7 +51,8 @@ inline void MakeFolders(const std::string& path) {
 
 // An ELF core file with one loadable segment holding bytes at a kernel address.
 inline void WriteFakeKcore(const std::string& path, uint64_t address,
-                           const std::vector<uint8_t>& bytes) {
+                           const std::vector<uint8_t>& bytes)
+{
     Elf64_Ehdr header{};
     std::memcpy(header.e_ident, ELFMAG, SELFMAG);
     header.e_ident[EI_CLASS] = ELFCLASS64;
@@ -69,5 +75,6 @@ inline void WriteFakeKcore(const std::string& path, uint64_t address,
     file.write(reinterpret_cast<const char*>(&header), sizeof header);
     file.write(reinterpret_cast<const char*>(&segment), sizeof segment);
     file.seekp(4096);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }

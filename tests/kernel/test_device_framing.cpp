@@ -23,7 +23,8 @@ using namespace std::string_literals;  // names hold NULs: "n\0a\0"s keeps them
 
 namespace {
 
-std::string ReplyBytes(int32_t status, uint32_t information, const std::string& payload) {
+std::string ReplyBytes(int32_t status, uint32_t information, const std::string& payload)
+{
     KvoFrameReply reply{KVO_FRAME_REPLY_MAGIC, status, information};
     return std::string(reinterpret_cast<const char*>(&reply), sizeof reply) + payload;
 }
@@ -33,7 +34,8 @@ std::string ReplyBytes(int32_t status, uint32_t information, const std::string& 
 class TScriptedHelper {
 public:
     TScriptedHelper(const std::string& runRoot, std::vector<std::vector<std::string>> replies)
-        : replies_(std::move(replies)) {
+        : replies_(std::move(replies))
+    {
         MakeFolders(runRoot + "/devices");
         vlinux::SetRunRoot(runRoot);
         sockaddr_un address{};
@@ -46,7 +48,8 @@ public:
         thread_ = std::thread([this] { Serve(); });
     }
     // A test that stopped early must not leave the helper waiting for a client or a request.
-    ~TScriptedHelper() {
+    ~TScriptedHelper()
+    {
         shutdown(listener_, SHUT_RDWR);
         const int client = client_.exchange(-1);
         if (client >= 0) shutdown(client, SHUT_RDWR);
@@ -58,7 +61,8 @@ public:
     std::vector<KvoFrameRequest> Requests;  // as the helper received them
 
 private:
-    void Serve() {
+    void Serve()
+    {
         const int client = accept(listener_, nullptr, nullptr);
         if (client < 0) return;
         client_ = client;
@@ -87,7 +91,8 @@ private:
     std::thread thread_;
 };
 
-BOOL Ask(HANDLE device, char* output, DWORD room, DWORD& returned) {
+BOOL Ask(HANDLE device, char* output, DWORD room, DWORD& returned)
+{
     uint64_t reference = LinuxObjectReference(1, 2);
     returned = 0;
     return DeviceIoControl(device, IOCTL_QUERY_OBJECT_NAME, &reference, sizeof reference, output,
@@ -96,15 +101,18 @@ BOOL Ask(HANDLE device, char* output, DWORD room, DWORD& returned) {
 
 }  // namespace
 
-TEST(DeviceFraming, RepliesInPiecesArePutTogether) {
+TEST(DeviceFraming, RepliesInPiecesArePutTogether)
+{
     TTempFolder folder;
     const std::string whole = ReplyBytes(KVO_STATUS_SUCCESS, 6, "n\0a\0m\0"s);
-    TScriptedHelper helper(folder.Path(), {
-        {whole.substr(0, 5), whole.substr(5, 7), whole.substr(12)},  // header split, then bytes
-        {ReplyBytes(KVO_STATUS_SUCCESS, 0, "")},                      // unnamed
-        {ReplyBytes(KVO_STATUS_ACCESS_DENIED, 0, "")},                // refused: the stream is fine
-        {ReplyBytes(KVO_STATUS_SUCCESS, 2, "o\0"s)},
-    });
+    TScriptedHelper helper(
+        folder.Path(),
+        {
+            {whole.substr(0, 5), whole.substr(5, 7), whole.substr(12)},  // header split, then bytes
+            {ReplyBytes(KVO_STATUS_SUCCESS, 0, "")},                     // unnamed
+            {ReplyBytes(KVO_STATUS_ACCESS_DENIED, 0, "")},  // refused: the stream is fine
+            {ReplyBytes(KVO_STATUS_SUCCESS, 2, "o\0"s)},
+        });
     const HANDLE device = CreateFileA("\\\\.\\Global\\Scripted", GENERIC_READ | GENERIC_WRITE, 0,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
@@ -127,7 +135,8 @@ TEST(DeviceFraming, RepliesInPiecesArePutTogether) {
     EXPECT_EQ(helper.Requests[0].OutputLength, 16u);
 }
 
-TEST(DeviceFraming, AReplyThatBreaksTheFramingEndsTheConversation) {
+TEST(DeviceFraming, AReplyThatBreaksTheFramingEndsTheConversation)
+{
     const struct {
         const char* What;
         std::string Reply;

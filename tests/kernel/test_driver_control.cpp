@@ -9,7 +9,8 @@
 #include "platform/linux/ServiceManager.h"
 #include "program/kernel/DriverControl.h"
 
-TEST(DriverControl, PathsOfTheDriverAndItsDevice) {
+TEST(DriverControl, PathsOfTheDriverAndItsDevice)
+{
     const struct {
         const char* Program;
         const char* Image;
@@ -30,7 +31,8 @@ TEST(DriverControl, PathsOfTheDriverAndItsDevice) {
         EXPECT_EQ(vlinux::DeviceNameOfPath(bad), "") << bad;
 }
 
-TEST(DriverControl, NoManagerLeavesTheHandleAlone) {
+TEST(DriverControl, NoManagerLeavesTheHandleAlone)
+{
     vlinux::SetRunRoot("/proc/no-such-folder/vantorel");  // cannot be created
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD error = 0;
@@ -41,7 +43,8 @@ TEST(DriverControl, NoManagerLeavesTheHandleAlone) {
     vlinux::SetRunRoot("/run/vantorel");
 }
 
-TEST(DriverControl, MissingDriverFileIsLeftRegisteredUntilTheNextRun) {
+TEST(DriverControl, MissingDriverFileIsLeftRegisteredUntilTheNextRun)
+{
     if (geteuid() != 0) GTEST_SKIP() << "the service manager needs root";
     TTempFolder folder;
     vlinux::SetRunRoot(folder / "run");

@@ -40,20 +40,16 @@ public:
     std::vector<ULONG_PTR> NamesAsked;
     int OddByte = 0;  // added to every name reply's byte count
 
-    NTSTATUS QuerySystemInformation(ULONG, void* buffer, ULONG length,
-                                    ULONG* returnLength) override
+    NTSTATUS QuerySystemInformation(ULONG, void* buffer, ULONG length, ULONG* returnLength) override
     {
         QueryLengths.push_back(length);
-        if (Failure != STATUS_SUCCESS)
-            return Failure;
+        if (Failure != STATUS_SUCCESS) return Failure;
         for (size_t i = 0; i < GrowthPerQuery; ++i)
             Table.push_back(Entry(999, ULONG(Table.size()), 1, 0));
         const size_t needed = offsetof(SYSTEM_HANDLE_INFORMATION, Handles) +
                               Table.size() * sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO);
-        if (returnLength)
-            *returnLength = static_cast<ULONG>(needed);
-        if (length < needed)
-            return STATUS_INFO_LENGTH_MISMATCH;
+        if (returnLength) *returnLength = static_cast<ULONG>(needed);
+        if (length < needed) return STATUS_INFO_LENGTH_MISMATCH;
         auto* info = static_cast<SYSTEM_HANDLE_INFORMATION*>(buffer);
         info->NumberOfHandles = Table.size();
         std::memcpy(info->Handles, Table.data(),
@@ -71,8 +67,7 @@ public:
         std::memcpy(&request, input, sizeof request);
         NamesAsked.push_back(request.Object);
         const auto found = Names.find(request.Object);
-        if (found == Names.end())
-            return false;
+        if (found == Names.end()) return false;
         const size_t bytes = std::min<size_t>(found->second.size() * 2 + OddByte, outputBytes);
         std::memcpy(output, found->second.data(), std::min(bytes, found->second.size() * 2));
         bytesReturned = static_cast<DWORD>(bytes);
@@ -80,21 +75,22 @@ public:
     }
 };
 
-HANDLE OpenDevice() { return reinterpret_cast<HANDLE>(0x1234); }
+HANDLE OpenDevice()
+{
+    return reinterpret_cast<HANDLE>(0x1234);
+}
 
 std::vector<TProcessInfo> Processes(std::initializer_list<DWORD> pids)
 {
     std::vector<TProcessInfo> processes;
-    for (DWORD pid : pids)
-        processes.emplace_back(pid);
+    for (DWORD pid : pids) processes.emplace_back(pid);
     return processes;
 }
 
 std::vector<AnsiString> Captions(const TCustomListView& list)
 {
     std::vector<AnsiString> captions;
-    for (int i = 0; i < list.Items().Count(); ++i)
-        captions.push_back(list.Items()[i]->Caption());
+    for (int i = 0; i < list.Items().Count(); ++i) captions.push_back(list.Items()[i]->Caption());
     return captions;
 }
 
@@ -111,21 +107,36 @@ TEST(HandleTable, TypeNamesOfEachSystem)
         const char* W2K;
     };
     const Case cases[] = {
-        {0, "<Unknown type>", "<Unknown type>"}, {1, "<Unknown type>", "<Unknown type>"},
-        {2, "ObjDirectory", "ObjDirectory"},     {3, "SymbolicLink", "SymbolicLink"},
-        {4, "Token", "Token"},                   {5, "Process", "Process"},
-        {6, "Thread", "Thread"},                 {7, "Event", "<Unknown type>"},
-        {8, "<Unknown type>", "Event"},          {9, "Mutex", "<Unknown type>"},
-        {10, "Semaphore", "Mutex"},              {11, "Timer", "<Unknown type>"},
-        {12, "<Unknown type>", "Semaphore"},     {13, "WindowStation", "Timer"},
-        {14, "Desktop", "<Unknown type>"},       {15, "Section", "WindowStation"},
-        {16, "Key", "Desktop"},                  {17, "Port", "Section"},
-        {18, "Adapter", "Key"},                  {19, "<Unknown type>", "Port"},
-        {20, "Device", "WaitablePort"},          {21, "Driver", "<Unknown type>"},
-        {22, "IoCompletion", "<Unknown type>"},  {23, "File", "<Unknown type>"},
-        {24, "<Unknown type>", "<Unknown type>"}, {25, "<Unknown type>", "IoCompletion"},
-        {26, "<Unknown type>", "File"},          {27, "<Unknown type>", "<Unknown type>"},
-        {30, "<Unknown type>", "<Unknown type>"}, {255, "<Unknown type>", "<Unknown type>"},
+        {0, "<Unknown type>", "<Unknown type>"},
+        {1, "<Unknown type>", "<Unknown type>"},
+        {2, "ObjDirectory", "ObjDirectory"},
+        {3, "SymbolicLink", "SymbolicLink"},
+        {4, "Token", "Token"},
+        {5, "Process", "Process"},
+        {6, "Thread", "Thread"},
+        {7, "Event", "<Unknown type>"},
+        {8, "<Unknown type>", "Event"},
+        {9, "Mutex", "<Unknown type>"},
+        {10, "Semaphore", "Mutex"},
+        {11, "Timer", "<Unknown type>"},
+        {12, "<Unknown type>", "Semaphore"},
+        {13, "WindowStation", "Timer"},
+        {14, "Desktop", "<Unknown type>"},
+        {15, "Section", "WindowStation"},
+        {16, "Key", "Desktop"},
+        {17, "Port", "Section"},
+        {18, "Adapter", "Key"},
+        {19, "<Unknown type>", "Port"},
+        {20, "Device", "WaitablePort"},
+        {21, "Driver", "<Unknown type>"},
+        {22, "IoCompletion", "<Unknown type>"},
+        {23, "File", "<Unknown type>"},
+        {24, "<Unknown type>", "<Unknown type>"},
+        {25, "<Unknown type>", "IoCompletion"},
+        {26, "<Unknown type>", "File"},
+        {27, "<Unknown type>", "<Unknown type>"},
+        {30, "<Unknown type>", "<Unknown type>"},
+        {255, "<Unknown type>", "<Unknown type>"},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(ObjectTypeNameIn(TSystemTables::NT4, c.Number), c.NT4) << c.Number;
@@ -144,13 +155,20 @@ TEST(HandleTable, LinuxTypesNameEveryDescriptorKind)
         const char* Name;
     };
     const Case cases[] = {
-        {LINUX_OBJECT_TYPE_UNKNOWN, "<Unknown type>"}, {LINUX_OBJECT_TYPE_FILE, "File"},
-        {LINUX_OBJECT_TYPE_DIRECTORY, "Directory"},    {LINUX_OBJECT_TYPE_CHAR_DEVICE, "CharDevice"},
-        {LINUX_OBJECT_TYPE_BLOCK_DEVICE, "BlockDevice"}, {LINUX_OBJECT_TYPE_PIPE, "Pipe"},
-        {LINUX_OBJECT_TYPE_SOCKET, "Socket"},          {LINUX_OBJECT_TYPE_EVENTFD, "EventFd"},
-        {LINUX_OBJECT_TYPE_EPOLL, "EventPoll"},        {LINUX_OBJECT_TYPE_TIMERFD, "TimerFd"},
-        {LINUX_OBJECT_TYPE_SIGNALFD, "SignalFd"},      {LINUX_OBJECT_TYPE_INOTIFY, "Inotify"},
-        {LINUX_OBJECT_TYPE_PIDFD, "PidFd"},            {LINUX_OBJECT_TYPE_ANON_OTHER, "AnonInode"},
+        {LINUX_OBJECT_TYPE_UNKNOWN, "<Unknown type>"},
+        {LINUX_OBJECT_TYPE_FILE, "File"},
+        {LINUX_OBJECT_TYPE_DIRECTORY, "Directory"},
+        {LINUX_OBJECT_TYPE_CHAR_DEVICE, "CharDevice"},
+        {LINUX_OBJECT_TYPE_BLOCK_DEVICE, "BlockDevice"},
+        {LINUX_OBJECT_TYPE_PIPE, "Pipe"},
+        {LINUX_OBJECT_TYPE_SOCKET, "Socket"},
+        {LINUX_OBJECT_TYPE_EVENTFD, "EventFd"},
+        {LINUX_OBJECT_TYPE_EPOLL, "EventPoll"},
+        {LINUX_OBJECT_TYPE_TIMERFD, "TimerFd"},
+        {LINUX_OBJECT_TYPE_SIGNALFD, "SignalFd"},
+        {LINUX_OBJECT_TYPE_INOTIFY, "Inotify"},
+        {LINUX_OBJECT_TYPE_PIDFD, "PidFd"},
+        {LINUX_OBJECT_TYPE_ANON_OTHER, "AnonInode"},
         {LINUX_OBJECT_TYPE_COUNT, "<Unknown type>"},
     };
     for (const Case& c : cases)
@@ -268,8 +286,7 @@ TEST(HandleTable, ATableThatNeverFitsIsGivenUp)
     ReadProcessHandles(OpenDevice(), processes[0], kernel);
     EXPECT_TRUE(processes[0].Handles.empty());
     EXPECT_LE(kernel.QueryLengths.size(), 16u);
-    for (ULONG length : kernel.QueryLengths)
-        EXPECT_LE(length, MaximumHandleBufferBytes);
+    for (ULONG length : kernel.QueryLengths) EXPECT_LE(length, MaximumHandleBufferBytes);
 }
 
 TEST(HandleTable, TheWholeProcessIdIsCompared)
@@ -328,8 +345,7 @@ TEST(HandleTable, NamesAreConvertedFromUtf16)
         {std::u16string(1, char16_t(0xDC00)) + u"x", "\xEF\xBF\xBDx"},
         {u"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WideToAnsi(c.Wide.data(), c.Wide.size()), c.Ansi);
+    for (const Case& c : cases) EXPECT_EQ(WideToAnsi(c.Wide.data(), c.Wide.size()), c.Ansi);
 
     // A reply of an odd byte count gives its whole code units only.
     TRecordedHandles kernel;
@@ -366,13 +382,11 @@ protected:
                         Entry(7, 0x04, LINUX_OBJECT_TYPE_EVENTFD, 0x200),
                         Entry(7, 0x05, LINUX_OBJECT_TYPE_PIPE, 0x300),
                         Entry(9, 0x03, LINUX_OBJECT_TYPE_EVENTFD, 0x400)};
-        Kernel.Names = {{0x100, u"/tmp/known"}, {0x200, u""}, {0x300, u"pipe:[77]"},
-                        {0x400, u""}};
+        Kernel.Names = {{0x100, u"/tmp/known"}, {0x200, u""}, {0x300, u"pipe:[77]"}, {0x400, u""}};
     }
     void Fill(int row, bool driverAvailable = true)
     {
-        FillHandlesTab(&List, &ShowUnnamed, driverAvailable, OpenDevice(), Processes, row,
-                       Kernel);
+        FillHandlesTab(&List, &ShowUnnamed, driverAvailable, OpenDevice(), Processes, row, Kernel);
     }
     void Click()
     {

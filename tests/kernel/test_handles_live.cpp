@@ -48,8 +48,7 @@ TEST_F(LiveHandles, AChildsDescriptorsShowOnItsHandlesTab)
     TListItem* listener = HandleRowOf(list, fds.Listener);
     ASSERT_NE(listener, nullptr);
     EXPECT_EQ(listener->SubItems().Get(0), "Socket");
-    EXPECT_EQ(listener->SubItems().Get(1),
-              "TCP 127.0.0.1:" + std::to_string(fds.Port) + " LISTEN");
+    EXPECT_EQ(listener->SubItems().Get(1), "TCP 127.0.0.1:" + std::to_string(fds.Port) + " LISTEN");
 
     EXPECT_EQ(HandleRowOf(list, fds.Event), nullptr) << "unnamed until the box is ticked";
 
@@ -69,8 +68,7 @@ TEST_F(LiveHandles, AChildsDescriptorsShowOnItsHandlesTab)
 TEST_F(LiveHandles, AProcessThatHasEndedShowsNoHandles)
 {
     pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
+    if (pid == 0) _exit(0);
     waitpid(pid, nullptr, 0);
     std::vector<TProcessInfo> processes;
     processes.emplace_back(static_cast<DWORD>(pid));

@@ -25,8 +25,7 @@ class LiveKernelPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "the service manager and the helper need root";
+        if (geteuid() != 0) GTEST_SKIP() << "the service manager and the helper need root";
         vlinux::SetRunRoot(Run / "run");
         DWORD error = 0;
         InstallAndOpenDriver(kDriverServiceName, VT_KVO_HELPER, Driver, error);
@@ -34,10 +33,8 @@ protected:
     }
     void TearDown() override
     {
-        if (Driver != INVALID_HANDLE_VALUE)
-            CloseHandle(Driver);
-        if (geteuid() == 0)
-            RemoveDriverService(kDriverServiceName);
+        if (Driver != INVALID_HANDLE_VALUE) CloseHandle(Driver);
+        if (geteuid() == 0) RemoveDriverService(kDriverServiceName);
     }
 
     TTempFolder Run;
@@ -59,16 +56,14 @@ public:
     explicit TDescriptorChild(const std::string& filePath)
     {
         int report[2];
-        if (pipe(report) != 0)
-            return;
+        if (pipe(report) != 0) return;
         FPid = fork();
         if (FPid == 0) {
             close(report[0]);
             TChildDescriptors fds;
             fds.File = open(filePath.c_str(), O_RDONLY);
             int ends[2] = {-1, -1};
-            if (pipe(ends) == 0)
-                fds.PipeRead = ends[0];
+            if (pipe(ends) == 0) fds.PipeRead = ends[0];
             fds.Listener = socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in address{};
             address.sin_family = AF_INET;
@@ -79,10 +74,8 @@ public:
                 getsockname(fds.Listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
                 fds.Port = ntohs(address.sin_port);
             fds.Event = eventfd(0, 0);
-            if (write(report[1], &fds, sizeof fds) != sizeof fds)
-                _exit(1);
-            for (;;)
-                pause();
+            if (write(report[1], &fds, sizeof fds) != sizeof fds) _exit(1);
+            for (;;) pause();
         }
         close(report[1]);
         if (FPid > 0 && read(report[0], &FDescriptors, sizeof FDescriptors) != sizeof FDescriptors)
@@ -109,7 +102,6 @@ inline TListItem* HandleRowOf(TCustomListView& list, int fd)
 {
     const AnsiString caption = FormatText("%04X", fd);
     for (int i = 0; i < list.Items().Count(); ++i)
-        if (list.Items()[i]->Caption() == caption)
-            return list.Items()[i];
+        if (list.Items()[i]->Caption() == caption) return list.Items()[i];
     return nullptr;
 }

@@ -17,8 +17,7 @@ class WindowKernelPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "the service manager and the helper need root";
+        if (geteuid() != 0) GTEST_SKIP() << "the service manager and the helper need root";
         vlinux::SetRunRoot(Run / "run");
         TMainWindowServices services;
         services.CreateProvider = [] { return std::make_unique<TLocalPSAPI>(); };
@@ -48,8 +47,7 @@ protected:
     static TTreeNode* Child(TTreeNode* parent, const AnsiString& caption)
     {
         for (int i = 0; parent && i < parent->Count(); ++i)
-            if (parent->Item(i)->Text() == caption)
-                return parent->Item(i);
+            if (parent->Item(i)->Text() == caption) return parent->Item(i);
         return nullptr;
     }
     TTreeNode* ProcessNode(pid_t pid)

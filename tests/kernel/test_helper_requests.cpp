@@ -14,7 +14,8 @@ namespace {
 constexpr uint64_t kCoreBase = 0xffffffff82000000ull;
 constexpr uint64_t kCallTable = kCoreBase + 0x1000;
 
-std::vector<uint8_t> CoreBytes() {
+std::vector<uint8_t> CoreBytes()
+{
     std::vector<uint8_t> bytes(0x1000 + LinuxServiceCount() * 8);
     for (size_t i = 0; i < 0x1000; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
     for (uint32_t n = 0; n < LinuxServiceCount(); ++n) {
@@ -25,7 +26,8 @@ std::vector<uint8_t> CoreBytes() {
 }
 
 // The symbols the requests look up; the call table's neighbour decides how far it may be read.
-std::string Kallsyms(bool withTables, uint64_t nextAfterTable) {
+std::string Kallsyms(bool withTables, uint64_t nextAfterTable)
+{
     std::string text =
         "ffffffff81000000 T _text\n"
         "ffffffff81322980 T __x64_sys_ni_syscall\n"
@@ -47,7 +49,8 @@ std::string Kallsyms(bool withTables, uint64_t nextAfterTable) {
 struct HelperFixture : ::testing::Test {
     TTempFolder folder;
     THelperSources Sources(bool withCore, bool withTables,
-                           uint64_t next = kCallTable + 0x100000) const {
+                           uint64_t next = kCallTable + 0x100000) const
+    {
         WriteText(folder / "kallsyms", Kallsyms(withTables, next));
         if (withCore) WriteFakeKcore(folder / "kcore", kCoreBase, CoreBytes());
         THelperSources sources;
@@ -58,7 +61,8 @@ struct HelperFixture : ::testing::Test {
     }
 };
 
-uint64_t Address(const THelperReply& reply, uint32_t number) {
+uint64_t Address(const THelperReply& reply, uint32_t number)
+{
     uint64_t address = 0;
     std::memcpy(&address, &reply.Output[number * 8], 8);
     return address;
@@ -66,7 +70,8 @@ uint64_t Address(const THelperReply& reply, uint32_t number) {
 
 }  // namespace
 
-TEST_F(HelperFixture, InterruptTableComesFromTheCoreAtIdtTable) {
+TEST_F(HelperFixture, InterruptTableComesFromTheCoreAtIdtTable)
+{
     THelperRequests helper(Sources(true, true));
     THelperReply reply = helper.Handle(IOCTL_READ_IDT, nullptr, 0, KVO_IDT_MAX_BYTES);
     ASSERT_EQ(reply.Status, KVO_STATUS_SUCCESS);
@@ -79,7 +84,8 @@ TEST_F(HelperFixture, InterruptTableComesFromTheCoreAtIdtTable) {
     EXPECT_TRUE(reply.Output.empty());
 }
 
-TEST_F(HelperFixture, InterruptTableFailsWithoutCoreOrSymbol) {
+TEST_F(HelperFixture, InterruptTableFailsWithoutCoreOrSymbol)
+{
     for (const bool withCore : {false, true}) {
         THelperRequests helper(Sources(withCore, !withCore));
         const THelperReply reply = helper.Handle(IOCTL_READ_IDT, nullptr, 0, KVO_IDT_MAX_BYTES);
@@ -88,7 +94,8 @@ TEST_F(HelperFixture, InterruptTableFailsWithoutCoreOrSymbol) {
     }
 }
 
-TEST_F(HelperFixture, ServiceCountNeedsFourBytes) {
+TEST_F(HelperFixture, ServiceCountNeedsFourBytes)
+{
     THelperRequests helper(Sources(false, false));
     EXPECT_EQ(helper.Handle(IOCTL_GET_SERVICE_COUNT, nullptr, 0, 3).Status,
               KVO_STATUS_BUFFER_TOO_SMALL);
@@ -100,7 +107,8 @@ TEST_F(HelperFixture, ServiceCountNeedsFourBytes) {
     EXPECT_EQ(count, LinuxServiceCount());
 }
 
-TEST_F(HelperFixture, ServiceTableFromTheKernelsOwnTable) {
+TEST_F(HelperFixture, ServiceTableFromTheKernelsOwnTable)
+{
     THelperRequests helper(Sources(true, true));
     const uint32_t count = LinuxServiceCount();
     const size_t exact = static_cast<size_t>(KvoServiceTableBytes(count));
@@ -117,7 +125,8 @@ TEST_F(HelperFixture, ServiceTableFromTheKernelsOwnTable) {
     EXPECT_EQ(reply.Output[count * 8 + 39], 0);  // getpid
 }
 
-TEST_F(HelperFixture, ServiceTableFallsBackToEntryRoutines) {
+TEST_F(HelperFixture, ServiceTableFallsBackToEntryRoutines)
+{
     // No core, or a table whose neighbour lies inside the length we would read: the entry
     // routines of the symbol table, the not-implemented routine for the rest.
     const uint32_t count = LinuxServiceCount();
@@ -126,24 +135,26 @@ TEST_F(HelperFixture, ServiceTableFallsBackToEntryRoutines) {
         THelperRequests helper(Sources(withCore, true, kCallTable + 8 * 10));
         const THelperReply reply = helper.Handle(IOCTL_READ_SERVICE_TABLE, nullptr, 0, exact);
         ASSERT_EQ(reply.Status, KVO_STATUS_SUCCESS);
-        EXPECT_EQ(Address(reply, 0), 0xffffffff8172a510ull);   // __x64_sys_read
-        EXPECT_EQ(Address(reply, 4), 0xffffffff8172a600ull);   // stat -> __x64_sys_newstat
-        EXPECT_EQ(Address(reply, 1), 0xffffffff81322980ull);   // write: not in these symbols
-        EXPECT_EQ(Address(reply, 156), 0xffffffff81322980ull); // _sysctl: not implemented
-        EXPECT_EQ(Address(reply, 400), 0xffffffff81322980ull); // an unused number
+        EXPECT_EQ(Address(reply, 0), 0xffffffff8172a510ull);    // __x64_sys_read
+        EXPECT_EQ(Address(reply, 4), 0xffffffff8172a600ull);    // stat -> __x64_sys_newstat
+        EXPECT_EQ(Address(reply, 1), 0xffffffff81322980ull);    // write: not in these symbols
+        EXPECT_EQ(Address(reply, 156), 0xffffffff81322980ull);  // _sysctl: not implemented
+        EXPECT_EQ(Address(reply, 400), 0xffffffff81322980ull);  // an unused number
     }
 }
 
-TEST_F(HelperFixture, ServiceTableFailsWithoutSymbols) {
+TEST_F(HelperFixture, ServiceTableFailsWithoutSymbols)
+{
     THelperSources sources = Sources(false, false);
     sources.KallsymsPath = folder / "missing";
     THelperRequests helper(sources);
-    const THelperReply reply = helper.Handle(IOCTL_READ_SERVICE_TABLE, nullptr, 0,
-                                             KVO_FRAME_MAX_OUTPUT);
+    const THelperReply reply =
+        helper.Handle(IOCTL_READ_SERVICE_TABLE, nullptr, 0, KVO_FRAME_MAX_OUTPUT);
     EXPECT_EQ(reply.Status, KVO_LINUX_STATUS_NOT_SUPPORTED);
 }
 
-TEST_F(HelperFixture, ObjectNamesFromAFakeProcTree) {
+TEST_F(HelperFixture, ObjectNamesFromAFakeProcTree)
+{
     const std::string process = folder / "proc/4242";
     MakeFolders(process + "/fd");
     MakeFolders(process + "/net");
@@ -184,7 +195,8 @@ TEST_F(HelperFixture, ObjectNamesFromAFakeProcTree) {
     }
 }
 
-TEST_F(HelperFixture, ObjectNameInputAndOutputLengths) {
+TEST_F(HelperFixture, ObjectNameInputAndOutputLengths)
+{
     const std::string process = folder / "proc/77";
     MakeFolders(process + "/fd");
     ASSERT_EQ(symlink("/a/name/of/twenty/ch", (process + "/fd/1").c_str()), 0);
@@ -209,14 +221,15 @@ TEST_F(HelperFixture, ObjectNameInputAndOutputLengths) {
     // References that name no process.
     for (const uint64_t bad : {uint64_t(0), LinuxObjectReference(0, 1),
                                LinuxObjectReference(77, 0x80000000u), ~uint64_t(0)}) {
-        EXPECT_EQ(helper.Handle(IOCTL_QUERY_OBJECT_NAME, reinterpret_cast<const uint8_t*>(&bad), 8,
-                                2048)
-                      .Status,
-                  KVO_STATUS_ACCESS_DENIED);
+        EXPECT_EQ(
+            helper.Handle(IOCTL_QUERY_OBJECT_NAME, reinterpret_cast<const uint8_t*>(&bad), 8, 2048)
+                .Status,
+            KVO_STATUS_ACCESS_DENIED);
     }
 }
 
-TEST_F(HelperFixture, UnknownCodesAreInvalidDeviceRequests) {
+TEST_F(HelperFixture, UnknownCodesAreInvalidDeviceRequests)
+{
     THelperRequests helper(Sources(true, true));
     for (const uint32_t code : {0u, 0x87006010u, 0x87006001u, 0x12345678u}) {
         const THelperReply reply = helper.Handle(code, nullptr, 0, 4096);

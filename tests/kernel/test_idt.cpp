@@ -52,8 +52,7 @@ TIDTEntry Entry32(BYTE attributes, WORD selector = 0x0008, DWORD offset = 0x8046
     return entries.at(0);
 }
 
-TIDTEntry Entry64(BYTE attributes, WORD selector = 0x0010,
-                  ULONGLONG offset = 0xFFFFFFFF81A01230ull)
+TIDTEntry Entry64(BYTE attributes, WORD selector = 0x0010, ULONGLONG offset = 0xFFFFFFFF81A01230ull)
 {
     std::vector<TIDTEntry> entries;
     const auto bytes =
@@ -89,8 +88,7 @@ public:
         LastCode = code;
         LastOutputBytes = outputBytes;
         bytesReturned = 0;
-        if (!Succeeds || Reply.size() > outputBytes)
-            return false;
+        if (!Succeeds || Reply.size() > outputBytes) return false;
         std::memcpy(output, Reply.data(), Reply.size());
         bytesReturned = static_cast<DWORD>(Reply.size());
         return true;
@@ -101,7 +99,10 @@ public:
     }
 };
 
-HANDLE OpenDevice() { return reinterpret_cast<HANDLE>(0x1234); }
+HANDLE OpenDevice()
+{
+    return reinterpret_cast<HANDLE>(0x1234);
+}
 
 }  // namespace
 
@@ -121,8 +122,7 @@ TEST(InterruptTable, WholeGatesBecomeRowsAndAPartialGateIsDropped)
         std::vector<TIDTEntry> entries;
         DecodeIDT(reply.data(), reply.size(), c.Form, {}, entries);
         ASSERT_EQ(entries.size(), c.Rows) << c.Bytes << " bytes";
-        for (size_t i = 0; i < entries.size(); ++i)
-            ASSERT_EQ(entries[i].Vector, int(i));
+        for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(entries[i].Vector, int(i));
     }
 }
 
@@ -176,9 +176,8 @@ TEST(InterruptTable, X64GatesUseTheLongModeKindsAndSixteenOffsetDigits)
         const char* AttributesText;
     };
     const Case cases[] = {
-        {0x8E, "IntG64", "DPL=0 P"},   {0xEE, "IntG64", "DPL=3 P"},
-        {0x8F, "TrapG64", "DPL=0 P"},  {0x0E, "IntG64", "DPL=0 NP"},
-        {0x85, "Reserved", "DPL=0 P"}, {0x86, "Reserved", "DPL=0 P"},
+        {0x8E, "IntG64", "DPL=0 P"},   {0xEE, "IntG64", "DPL=3 P"},   {0x8F, "TrapG64", "DPL=0 P"},
+        {0x0E, "IntG64", "DPL=0 NP"},  {0x85, "Reserved", "DPL=0 P"}, {0x86, "Reserved", "DPL=0 P"},
         {0x8C, "Reserved", "DPL=0 P"},
     };
     for (const Case& c : cases) {
@@ -209,18 +208,27 @@ TEST(InterruptTable, VectorNames)
         const char* Name;
     };
     const Case cases[] = {
-        {0x00, "Divide error"},         {0x02, "NMI Interrupt"},
-        {0x0E, "Page fault"},           {0x09, "Intel Reserved"},
+        {0x00, "Divide error"},
+        {0x02, "NMI Interrupt"},
+        {0x0E, "Page fault"},
+        {0x09, "Intel Reserved"},
         {0x13, "Streaming SIMD Extensions"},
-        {0x14, "Intel Reserved"},       {0x1F, "Intel Reserved"},
-        {0x20, ""},                     {0x21, "MS-DOS Int 21 Trap"},
-        {0x29, ""},                     {0x2A, "Current Tick Count Service"},
+        {0x14, "Intel Reserved"},
+        {0x1F, "Intel Reserved"},
+        {0x20, ""},
+        {0x21, "MS-DOS Int 21 Trap"},
+        {0x29, ""},
+        {0x2A, "Current Tick Count Service"},
         {0x2B, "Direct Thread Switch Service"},
         {0x2C, "Direct Thread Switch Service"},
-        {0x2D, "Debug Service"},        {0x2E, "Excecute System Service"},
-        {0x2F, ""},                     {0x30, "IRQ0"},
-        {0x39, "IRQ9"},                 {0x3F, "IRQ15"},
-        {0x40, ""},                     {0xFF, ""},
+        {0x2D, "Debug Service"},
+        {0x2E, "Excecute System Service"},
+        {0x2F, ""},
+        {0x30, "IRQ0"},
+        {0x39, "IRQ9"},
+        {0x3F, "IRQ15"},
+        {0x40, ""},
+        {0xFF, ""},
     };
     for (const Case& c : cases) {
         TIDTEntry entry;
@@ -233,8 +241,7 @@ TEST(InterruptTable, OwnerByInclusiveRangeInListOrder)
 {
     // Listed by name: "aaa" comes first although its range follows "zzz"'s.
     const std::vector<TDriverInfo> drivers = {
-        Driver("aaa.sys", 0x80400000, 0x1000),
-        Driver("hal.dll", 0x80010000, 0x2000),
+        Driver("aaa.sys", 0x80400000, 0x1000), Driver("hal.dll", 0x80010000, 0x2000),
         Driver("zzz.sys", 0x803FF000, 0x1000),  // ends where aaa.sys begins
     };
     struct Case {
@@ -259,9 +266,9 @@ TEST(InterruptTable, OwnerByInclusiveRangeInListOrder)
 TEST(InterruptTable, DecodedEntriesCarryTheirOwner)
 {
     const std::vector<TDriverInfo> drivers = {Driver("ntoskrnl.exe", 0x80400000, 0x100000)};
-    const auto bytes = Bytes(std::vector<Interrupt_Gate>{
-        Gate32(0x0008, 0x80465A10, 0x8E), Gate32(0x0008, 0xBFF00000, 0x8E),
-        Gate32(0x0058, 0, 0x85)});
+    const auto bytes = Bytes(std::vector<Interrupt_Gate>{Gate32(0x0008, 0x80465A10, 0x8E),
+                                                         Gate32(0x0008, 0xBFF00000, 0x8E),
+                                                         Gate32(0x0058, 0, 0x85)});
     std::vector<TIDTEntry> entries;
     DecodeIDT(bytes.data(), bytes.size(), TGateForm::X86, drivers, entries);
     ASSERT_EQ(entries.size(), 3u);

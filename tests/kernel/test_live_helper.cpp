@@ -31,23 +31,27 @@ namespace {
 
 const char* const kHelper = VT_KVO_HELPER;
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path)
+{
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
 }
 
 class LiveHelper : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (geteuid() != 0) GTEST_SKIP() << "the service manager needs root";
         vlinux::SetRunRoot(folder.Path() + "/run");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (device != INVALID_HANDLE_VALUE) CloseHandle(device);
         if (geteuid() == 0) RemoveDriverService(kDriverServiceName);
         vlinux::SetRunRoot("/run/vantorel");
     }
-    void Install() {
+    void Install()
+    {
         DWORD error = 0;
         EXPECT_EQ(InstallAndOpenDriver(kDriverServiceName, kHelper, device, error), 0);
         ASSERT_NE(device, INVALID_HANDLE_VALUE) << "error " << error;
@@ -58,7 +62,8 @@ protected:
     HANDLE device = INVALID_HANDLE_VALUE;
 };
 
-std::u16string QueryName(HANDLE device, ULONG_PTR object, BOOL& ok) {
+std::u16string QueryName(HANDLE device, ULONG_PTR object, BOOL& ok)
+{
     char16_t name[1024];
     DWORD bytes = 0;
     ok = DeviceIoControl(device, IOCTL_QUERY_OBJECT_NAME, &object, sizeof object, name,
@@ -66,9 +71,13 @@ std::u16string QueryName(HANDLE device, ULONG_PTR object, BOOL& ok) {
     return std::u16string(name, bytes / 2);
 }
 
-std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Utf16(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
-uint16_t PortOf(int fd) {
+uint16_t PortOf(int fd)
+{
     sockaddr_in address{};
     socklen_t length = sizeof address;
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -82,7 +91,8 @@ struct TChild {
     ino_t PipeInode = 0;
     uint16_t ListenPort = 0, ClientPort = 0;
 
-    void Start(const std::string& folder) {
+    void Start(const std::string& folder)
+    {
         FilePath = folder + "/known file.txt";
         WriteText(FilePath, "known");
         const int file = open(FilePath.c_str(), O_RDONLY);
@@ -119,9 +129,11 @@ struct TChild {
         }
         char byte;
         ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        for (int fd : {file, ends[0], ends[1], listener, client, event, ready[0], ready[1]}) close(fd);
+        for (int fd : {file, ends[0], ends[1], listener, client, event, ready[0], ready[1]})
+            close(fd);
     }
-    ~TChild() {
+    ~TChild()
+    {
         if (Pid > 0) {
             kill(Pid, SIGKILL);
             waitpid(Pid, nullptr, 0);
@@ -129,14 +141,16 @@ struct TChild {
     }
 };
 
-std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> HandlesOf(pid_t pid) {
+std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> HandlesOf(pid_t pid)
+{
     std::vector<unsigned char> buffer(256);
     for (;;) {
         const ULONG_PTR asked = static_cast<ULONG_PTR>(pid);
         std::memcpy(buffer.data(), &asked, sizeof asked);
         ULONG needed = 0;
-        const NTSTATUS status = NtQuerySystemInformation(
-            SystemProcessHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        const NTSTATUS status =
+            NtQuerySystemInformation(SystemProcessHandleInformation, buffer.data(),
+                                     static_cast<ULONG>(buffer.size()), &needed);
         if (status != STATUS_INFO_LENGTH_MISMATCH) {
             EXPECT_EQ(status, STATUS_SUCCESS);
             break;
@@ -148,7 +162,8 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> HandlesOf(pid_t pid) {
 }
 
 // A raw connection to the device socket: the greeting's status, or 1 when none came.
-int ConnectRaw(const std::string& path, int32_t& greeting) {
+int ConnectRaw(const std::string& path, int32_t& greeting)
+{
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -165,8 +180,10 @@ int ConnectRaw(const std::string& path, int32_t& greeting) {
     return fd;
 }
 
-KvoFrameReply Exchange(int fd, const std::string& bytes) {
-    EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+KvoFrameReply Exchange(int fd, const std::string& bytes)
+{
+    EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
     KvoFrameReply reply{};
     if (recv(fd, &reply, sizeof reply, MSG_WAITALL) != sizeof reply) reply.Magic = 0;
     std::vector<char> rest(reply.Information);
@@ -174,19 +191,23 @@ KvoFrameReply Exchange(int fd, const std::string& bytes) {
     return reply;
 }
 
-std::string Header(uint32_t code, uint32_t input, uint32_t output, uint16_t version = KVO_FRAME_VERSION) {
+std::string Header(uint32_t code, uint32_t input, uint32_t output,
+                   uint16_t version = KVO_FRAME_VERSION)
+{
     KvoFrameRequest header{KVO_FRAME_REQUEST_MAGIC, version, 0, code, input, output};
     return std::string(reinterpret_cast<const char*>(&header), sizeof header);
 }
 
-bool ConnectionEnded(int fd) {
+bool ConnectionEnded(int fd)
+{
     char byte;
     return recv(fd, &byte, 1, 0) == 0;
 }
 
 }  // namespace
 
-TEST_F(LiveHelper, ObjectNamesOfAChildsDescriptors) {
+TEST_F(LiveHelper, ObjectNamesOfAChildsDescriptors)
+{
     TChild child;
     ASSERT_NO_FATAL_FAILURE(child.Start(folder.Path()));
     Install();
@@ -202,8 +223,9 @@ TEST_F(LiveHelper, ObjectNamesOfAChildsDescriptors) {
         {20, LINUX_OBJECT_TYPE_FILE, child.FilePath},
         {21, LINUX_OBJECT_TYPE_PIPE, "pipe:[" + std::to_string(child.PipeInode) + "]"},
         {22, LINUX_OBJECT_TYPE_SOCKET, "TCP 127.0.0.1:" + port + " LISTEN"},
-        {23, LINUX_OBJECT_TYPE_SOCKET, "TCP 127.0.0.1:" + std::to_string(child.ClientPort) +
-                                           " -> 127.0.0.1:" + port + " ESTABLISHED"},
+        {23, LINUX_OBJECT_TYPE_SOCKET,
+         "TCP 127.0.0.1:" + std::to_string(child.ClientPort) + " -> 127.0.0.1:" + port +
+             " ESTABLISHED"},
         {24, LINUX_OBJECT_TYPE_EVENTFD, ""},  // anonymous: its kind is its type
     };
     for (const auto& c : cases) {
@@ -222,7 +244,8 @@ TEST_F(LiveHelper, ObjectNamesOfAChildsDescriptors) {
     EXPECT_EQ(vlinux::LastDeviceStatus(), STATUS_ACCESS_DENIED);
 }
 
-TEST_F(LiveHelper, DeviceIsExclusiveAndStoppingRemovesIt) {
+TEST_F(LiveHelper, DeviceIsExclusiveAndStoppingRemovesIt)
+{
     Install();
     EXPECT_TRUE(Exists(SocketPath()));
     EXPECT_EQ(OpenDriverDevice(kDriverServiceName), INVALID_HANDLE_VALUE);
@@ -243,7 +266,8 @@ TEST_F(LiveHelper, DeviceIsExclusiveAndStoppingRemovesIt) {
     EXPECT_FALSE(RemoveDriverService(kDriverServiceName));  // nothing left to remove
 }
 
-TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn) {
+TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn)
+{
     Install();
     CloseHandle(device);
     device = INVALID_HANDLE_VALUE;
@@ -252,11 +276,13 @@ TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn) {
     int fd = ConnectRaw(SocketPath(), greeting);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(greeting, KVO_STATUS_SUCCESS);
-    EXPECT_EQ(Exchange(fd, Header(IOCTL_GET_SERVICE_COUNT, 0, 4, 7)).Status, KVO_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(Exchange(fd, Header(IOCTL_GET_SERVICE_COUNT, 0, 4, 7)).Status,
+              KVO_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(Exchange(fd, Header(0x87006040u, 0, 4)).Status, KVO_STATUS_INVALID_DEVICE_REQUEST);
     EXPECT_EQ(Exchange(fd, Header(IOCTL_GET_SERVICE_COUNT, 0, KVO_FRAME_MAX_OUTPUT + 1)).Status,
               KVO_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(Exchange(fd, Header(IOCTL_QUERY_OBJECT_NAME, 0, 2048)).Status, KVO_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(Exchange(fd, Header(IOCTL_QUERY_OBJECT_NAME, 0, 2048)).Status,
+              KVO_STATUS_INVALID_PARAMETER);
     const KvoFrameReply good = Exchange(fd, Header(IOCTL_GET_SERVICE_COUNT, 0, 4));
     EXPECT_EQ(good.Status, KVO_STATUS_SUCCESS);
     EXPECT_EQ(good.Information, 4u);
@@ -267,8 +293,8 @@ TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn) {
     close(fd);
 
     // A frame cut short and a header of garbage.
-    for (const std::string& bytes : {Header(IOCTL_GET_SERVICE_COUNT, 0, 4).substr(0, 9),
-                                     std::string(20, '\x5A')}) {
+    for (const std::string& bytes :
+         {Header(IOCTL_GET_SERVICE_COUNT, 0, 4).substr(0, 9), std::string(20, '\x5A')}) {
         fd = ConnectRaw(SocketPath(), greeting);
         ASSERT_EQ(greeting, KVO_STATUS_SUCCESS);
         send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -289,9 +315,11 @@ TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn) {
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
     uint32_t count = 0;
     DWORD bytes = 0;
-    EXPECT_TRUE(DeviceIoControl(device, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count, 4, &bytes, nullptr));
+    EXPECT_TRUE(
+        DeviceIoControl(device, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count, 4, &bytes, nullptr));
     EXPECT_EQ(count, LinuxServiceCount());
-    EXPECT_FALSE(DeviceIoControl(device, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count, 3, &bytes, nullptr));
+    EXPECT_FALSE(
+        DeviceIoControl(device, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count, 3, &bytes, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(bytes, 0u);
     EXPECT_FALSE(DeviceIoControl(device, 0x87006044u, nullptr, 0, &count, 4, &bytes, nullptr));
@@ -299,7 +327,8 @@ TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn) {
     EXPECT_EQ(vlinux::LastDeviceStatus(), STATUS_INVALID_DEVICE_REQUEST);
 }
 
-TEST_F(LiveHelper, KernelTablesAsTheKernelAllows) {
+TEST_F(LiveHelper, KernelTablesAsTheKernelAllows)
+{
     Install();
     std::vector<unsigned char> idt(KVO_IDT_MAX_BYTES);
     DWORD bytes = 0;
@@ -328,9 +357,9 @@ TEST_F(LiveHelper, KernelTablesAsTheKernelAllows) {
         uint32_t Number;
         const char* Routine;
         unsigned ArgumentBytes;
-    } cases[] = {{0, "__x64_sys_read", 24},      {4, "__x64_sys_newstat", 16},
-                 {39, "__x64_sys_getpid", 0},     {156, "__x64_sys_ni_syscall", 8},
-                 {9, "__x64_sys_mmap", 48},       {400, "__x64_sys_ni_syscall", 0}};
+    } cases[] = {{0, "__x64_sys_read", 24},   {4, "__x64_sys_newstat", 16},
+                 {39, "__x64_sys_getpid", 0}, {156, "__x64_sys_ni_syscall", 8},
+                 {9, "__x64_sys_mmap", 48},   {400, "__x64_sys_ni_syscall", 0}};
     for (const auto& c : cases) {
         uint64_t expected = 0, actual = 0;
         ASSERT_TRUE(symbols.Find(c.Routine, expected)) << c.Routine;
@@ -340,7 +369,8 @@ TEST_F(LiveHelper, KernelTablesAsTheKernelAllows) {
     }
 }
 
-TEST_F(LiveHelper, ServiceManagerStates) {
+TEST_F(LiveHelper, ServiceManagerStates)
+{
     SC_HANDLE manager = OpenSCManagerA(nullptr, SERVICES_ACTIVE_DATABASEA, SC_MANAGER_ALL_ACCESS);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(OpenSCManagerA("elsewhere", nullptr, SC_MANAGER_ALL_ACCESS), nullptr);
@@ -405,7 +435,8 @@ TEST_F(LiveHelper, ServiceManagerStates) {
     EXPECT_TRUE(CloseServiceHandle(manager));
 }
 
-TEST_F(LiveHelper, AHelperThatDiedIsReplacedByTheNextRun) {
+TEST_F(LiveHelper, AHelperThatDiedIsReplacedByTheNextRun)
+{
     Install();
     long long pid = 0;
     std::ifstream(vlinux::ServiceRegistryFolder() + "/Kvo/state") >> pid;
@@ -421,33 +452,40 @@ TEST_F(LiveHelper, AHelperThatDiedIsReplacedByTheNextRun) {
     Install();
     uint32_t count = 0;
     DWORD bytes = 0;
-    EXPECT_TRUE(DeviceIoControl(device, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count, 4, &bytes, nullptr));
+    EXPECT_TRUE(
+        DeviceIoControl(device, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count, 4, &bytes, nullptr));
 }
 
-TEST(ServiceManagerErrors, HaveTheirTexts) {
+TEST(ServiceManagerErrors, HaveTheirTexts)
+{
     const struct {
         DWORD Code;
         const char* Text;
     } cases[] = {
         {ERROR_SERVICE_ALREADY_RUNNING, "An instance of the service is already running.\r\n"},
-        {ERROR_SERVICE_DOES_NOT_EXIST, "The specified service does not exist as an installed service.\r\n"},
+        {ERROR_SERVICE_DOES_NOT_EXIST,
+         "The specified service does not exist as an installed service.\r\n"},
         {ERROR_SERVICE_NOT_ACTIVE, "The service has not been started.\r\n"},
-        {ERROR_SERVICE_MARKED_FOR_DELETE, "The specified service has been marked for deletion.\r\n"},
+        {ERROR_SERVICE_MARKED_FOR_DELETE,
+         "The specified service has been marked for deletion.\r\n"},
         {ERROR_SERVICE_EXISTS, "The specified service already exists.\r\n"},
     };
     for (const auto& c : cases) {
         char text[256] = {};
-        const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                            nullptr, c.Code, 0, text, sizeof text, nullptr);
+        const DWORD length =
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           c.Code, 0, text, sizeof text, nullptr);
         EXPECT_EQ(std::string(text, length), c.Text) << c.Code;
     }
 }
 
-TEST(LinuxServiceNames, EveryNameResolvesOrIsKnownUnimplemented) {
+TEST(LinuxServiceNames, EveryNameResolvesOrIsKnownUnimplemented)
+{
     TKernelSymbols symbols;
     ASSERT_TRUE(symbols.Load("/proc/kallsyms"));
     uint64_t address = 0;
-    if (!symbols.Find(kLinuxNotImplementedRoutine, address)) GTEST_SKIP() << "kallsyms hides the symbols";
+    if (!symbols.Find(kLinuxNotImplementedRoutine, address))
+        GTEST_SKIP() << "kallsyms hides the symbols";
     uint32_t previous = 0;
     std::map<std::string, uint32_t> seen;
     for (const TLinuxService* s = LinuxServicesBegin(); s != LinuxServicesEnd(); ++s) {
@@ -458,7 +496,8 @@ TEST(LinuxServiceNames, EveryNameResolvesOrIsKnownUnimplemented) {
         EXPECT_LE(s->ArgumentCount, 6) << s->Name;
         EXPECT_TRUE(seen.emplace(s->Name, s->Number).second) << s->Name;
         if (s->Entry) {
-            EXPECT_TRUE(symbols.Find(std::string(kLinuxEntryPrefix) + s->Entry, address)) << s->Name;
+            EXPECT_TRUE(symbols.Find(std::string(kLinuxEntryPrefix) + s->Entry, address))
+                << s->Name;
         }
     }
     EXPECT_EQ(LinuxServiceByNumber(0)->Name, std::string("read"));
@@ -468,7 +507,8 @@ TEST(LinuxServiceNames, EveryNameResolvesOrIsKnownUnimplemented) {
 }
 
 // The non-root side: this program run again as nobody, with the device made reachable.
-TEST(NonRootClient, IsRefused) {
+TEST(NonRootClient, IsRefused)
+{
     const char* root = std::getenv("VT_KERNEL_CLIENT_RUN_ROOT");
     if (!root) GTEST_SKIP() << "run by LiveHelper.NonRootClientIsRefused";
     ASSERT_NE(geteuid(), 0u);
@@ -485,7 +525,8 @@ TEST(NonRootClient, IsRefused) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
-TEST_F(LiveHelper, NonRootClientIsRefused) {
+TEST_F(LiveHelper, NonRootClientIsRefused)
+{
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
     Install();
     CloseHandle(device);  // the device is free: only the credentials can refuse

@@ -15,7 +15,8 @@ struct NamerFixture : ::testing::Test {
 
     std::string Process(uint32_t pid) const { return folder / ("proc/" + std::to_string(pid)); }
 
-    void Link(uint32_t pid, uint32_t fd, const std::string& target) const {
+    void Link(uint32_t pid, uint32_t fd, const std::string& target) const
+    {
         MakeFolders(Process(pid) + "/fd");
         const std::string link = Process(pid) + "/fd/" + std::to_string(fd);
         unlink(link.c_str());
@@ -23,7 +24,8 @@ struct NamerFixture : ::testing::Test {
     }
 
     // A process with a network namespace whose tcp table names socket inode 777.
-    void SocketProcess(uint32_t pid, const std::string& ns, const std::string& remote) const {
+    void SocketProcess(uint32_t pid, const std::string& ns, const std::string& remote) const
+    {
         Link(pid, 4, "socket:[777]");
         MakeFolders(Process(pid) + "/ns");
         MakeFolders(Process(pid) + "/net");
@@ -31,16 +33,18 @@ struct NamerFixture : ::testing::Test {
         WriteText(Process(pid) + "/net/tcp",
                   "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   "
                   "uid  timeout inode\n"
-                  "   0: 0100007F:1F90 " + remote +
-                      " 01 00000000:00000000 00:00000000 00000000     0        0 777 1\n");
+                  "   0: 0100007F:1F90 " +
+                      remote + " 01 00000000:00000000 00:00000000 00000000     0        0 777 1\n");
     }
 
-    void RemoveProcess(uint32_t pid) const {
+    void RemoveProcess(uint32_t pid) const
+    {
         const std::string command = "rm -rf '" + Process(pid) + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
-    std::string NameOf(TObjectNamer& namer, uint32_t pid, uint32_t fd, TNameResult expected) {
+    std::string NameOf(TObjectNamer& namer, uint32_t pid, uint32_t fd, TNameResult expected)
+    {
         std::string name;
         EXPECT_EQ(namer.Name(pid, fd, name), expected) << pid << "/" << fd;
         return name;
@@ -49,7 +53,8 @@ struct NamerFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(NamerFixture, EveryRequestReadsTheDescriptorAfresh) {
+TEST_F(NamerFixture, EveryRequestReadsTheDescriptorAfresh)
+{
     TObjectNamer namer(folder / "proc");
     Link(50, 3, "/first");
     Link(60, 3, "/other process");
@@ -62,7 +67,8 @@ TEST_F(NamerFixture, EveryRequestReadsTheDescriptorAfresh) {
     EXPECT_EQ(NameOf(namer, 50, 3, TNameResult::Named), "/reopened");
 }
 
-TEST_F(NamerFixture, AnEndedProcessAndItsNumbersNextOwner) {
+TEST_F(NamerFixture, AnEndedProcessAndItsNumbersNextOwner)
+{
     TObjectNamer namer(folder / "proc");
     Link(70, 3, "/of the first owner");
     EXPECT_EQ(NameOf(namer, 70, 3, TNameResult::Named), "/of the first owner");
@@ -79,7 +85,8 @@ TEST_F(NamerFixture, AnEndedProcessAndItsNumbersNextOwner) {
     EXPECT_EQ(NameOf(namer, 70, 5, TNameResult::Named), "/of a third owner");
 }
 
-TEST_F(NamerFixture, SocketsAreNamedFromTheirOwnNamespacesTables) {
+TEST_F(NamerFixture, SocketsAreNamedFromTheirOwnNamespacesTables)
+{
     TObjectNamer namer(folder / "proc");
     SocketProcess(80, "net:[4026531840]", "0100007F:0016");  // port 22
     SocketProcess(90, "net:[4026532000]", "0100007F:0050");  // port 80

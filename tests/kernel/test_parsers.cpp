@@ -18,7 +18,8 @@ const char kInetHeader[] =
     "inode\n";
 
 std::string InetLine(const std::string& local, const std::string& remote, const char* state,
-                     unsigned inode) {
+                     unsigned inode)
+{
     return "   0: " + local + " " + remote + " " + state +
            " 00000000:00000000 00:00000000 00000000     0        0 " + std::to_string(inode) +
            " 1 0000000000000000 20 4 30 10 -1\n";
@@ -26,7 +27,8 @@ std::string InetLine(const std::string& local, const std::string& remote, const 
 
 }  // namespace
 
-TEST(SocketTables, InetSocketsAreNamedByTheirEndpoints) {
+TEST(SocketTables, InetSocketsAreNamedByTheirEndpoints)
+{
     const struct {
         TInetTable Table;
         std::string Line;
@@ -34,7 +36,8 @@ TEST(SocketTables, InetSocketsAreNamedByTheirEndpoints) {
     } cases[] = {
         {TInetTable::Tcp, InetLine("0100007F:1F90", "0100007F:1538", "01", 1),
          "TCP 127.0.0.1:8080 -> 127.0.0.1:5432 ESTABLISHED"},
-        {TInetTable::Tcp, InetLine("00000000:07E8", "00000000:0000", "0A", 2), "TCP 0.0.0.0:2024 LISTEN"},
+        {TInetTable::Tcp, InetLine("00000000:07E8", "00000000:0000", "0A", 2),
+         "TCP 0.0.0.0:2024 LISTEN"},
         {TInetTable::Tcp, InetLine("0A00020F:C350", "5DB8D822:01BB", "06", 3),
          "TCP 15.2.0.10:50000 -> 34.216.184.93:443 TIME_WAIT"},
         {TInetTable::Tcp6,
@@ -61,12 +64,13 @@ TEST(SocketTables, InetSocketsAreNamedByTheirEndpoints) {
     }
 }
 
-TEST(SocketTables, GarbledLinesAreSkipped) {
+TEST(SocketTables, GarbledLinesAreSkipped)
+{
     const std::string text = std::string(kInetHeader) +
-                             "   0: 0100007F 0100007F:1538 01 x x x x x 9\n"     // no port
-                             "   1: 0100007F:1F90\n"                             // cut short
-                             "   2: 0100007G:1F90 0100007F:1538 01 a b c d e 10\n"  // not hex
-                             "   3: 0100007F:1FFFF 0100007F:1538 01 a b c d e 11\n" // port too big
+                             "   0: 0100007F 0100007F:1538 01 x x x x x 9\n"         // no port
+                             "   1: 0100007F:1F90\n"                                 // cut short
+                             "   2: 0100007G:1F90 0100007F:1538 01 a b c d e 10\n"   // not hex
+                             "   3: 0100007F:1FFFF 0100007F:1538 01 a b c d e 11\n"  // port too big
                              + InetLine("0100007F:0016", "00000000:0000", "0A", 12);
     TSocketNames names;
     ParseInetTable(TInetTable::Tcp, text, names);
@@ -74,7 +78,8 @@ TEST(SocketTables, GarbledLinesAreSkipped) {
     EXPECT_EQ(names[12], "TCP 127.0.0.1:22 LISTEN");
 }
 
-TEST(SocketTables, UnixSocketsWithAPathAreNamed) {
+TEST(SocketTables, UnixSocketsWithAPathAreNamed)
+{
     TSocketNames names;
     ParseUnixTable(
         "Num       RefCount Protocol Flags    Type St Inode Path\n"
@@ -89,7 +94,8 @@ TEST(SocketTables, UnixSocketsWithAPathAreNamed) {
     EXPECT_EQ(names.count(95), 0u);
 }
 
-TEST(NameToUtf16, ConvertsUtf8AndReplacesWhatIsNot) {
+TEST(NameToUtf16, ConvertsUtf8AndReplacesWhatIsNot)
+{
     const struct {
         std::string Bytes;
         size_t Max;
@@ -98,17 +104,18 @@ TEST(NameToUtf16, ConvertsUtf8AndReplacesWhatIsNot) {
         {"/etc/passwd", 512, u"/etc/passwd"},
         {"/tmp/caf\xC3\xA9", 512, u"/tmp/caf\u00E9"},
         {"/x/\xF0\x9F\x98\x80", 512, u"/x/\U0001F600"},
-        {"/bad/\xFF\xC3", 512, u"/bad/\uFFFD\uFFFD"},   // not UTF-8, and a cut sequence
-        {"\xC0\xAF", 512, u"\uFFFD\uFFFD"},              // an overlong slash
-        {"\xED\xA0\x80", 512, u"\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate
-        {"abcdef", 4, u"abcd"},                          // the budget
-        {"ab\xF0\x9F\x98\x80", 3, u"ab"},                // a pair is never split
+        {"/bad/\xFF\xC3", 512, u"/bad/\uFFFD\uFFFD"},  // not UTF-8, and a cut sequence
+        {"\xC0\xAF", 512, u"\uFFFD\uFFFD"},            // an overlong slash
+        {"\xED\xA0\x80", 512, u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+        {"abcdef", 4, u"abcd"},                        // the budget
+        {"ab\xF0\x9F\x98\x80", 3, u"ab"},              // a pair is never split
     };
     for (const auto& c : cases) EXPECT_EQ(NameToUtf16(c.Bytes, c.Max), c.Units) << c.Bytes;
     EXPECT_EQ(NameToUtf16(std::string(600, 'x'), 512).size(), 512u);
 }
 
-TEST(DescriptorTypes, FromTheLinkAndTheMode) {
+TEST(DescriptorTypes, FromTheLinkAndTheMode)
+{
     const struct {
         const char* Target;
         bool HaveMode;
@@ -138,7 +145,8 @@ TEST(DescriptorTypes, FromTheLinkAndTheMode) {
         EXPECT_EQ(vlinux::LinuxObjectTypeOf(c.Target, c.HaveMode, c.Mode), c.Type) << c.Target;
 }
 
-TEST(DescriptorTypes, FlagsFromFdInfo) {
+TEST(DescriptorTypes, FlagsFromFdInfo)
+{
     unsigned flags = 0;
     ASSERT_TRUE(vlinux::ParseFdInfoFlags("pos:\t0\nflags:\t02100002\nmnt_id:\t4\n", flags));
     EXPECT_EQ(flags, 02100002u);
@@ -154,7 +162,8 @@ namespace {
 
 std::string Frame(uint32_t code, const std::string& input, uint32_t output,
                   uint32_t magic = KVO_FRAME_REQUEST_MAGIC, uint16_t version = KVO_FRAME_VERSION,
-                  uint32_t declaredInput = ~0u) {
+                  uint32_t declaredInput = ~0u)
+{
     KvoFrameRequest header{};
     header.Magic = magic;
     header.Version = version;
@@ -164,7 +173,8 @@ std::string Frame(uint32_t code, const std::string& input, uint32_t output,
     return std::string(reinterpret_cast<const char*>(&header), sizeof header) + input;
 }
 
-std::vector<KvoFrameReply> Replies(const std::string& bytes) {
+std::vector<KvoFrameReply> Replies(const std::string& bytes)
+{
     std::vector<KvoFrameReply> replies;
     size_t at = 0;
     while (at + sizeof(KvoFrameReply) <= bytes.size()) {
@@ -179,7 +189,8 @@ std::vector<KvoFrameReply> Replies(const std::string& bytes) {
 
 }  // namespace
 
-TEST(Framing, EachCompleteFrameGetsOneReply) {
+TEST(Framing, EachCompleteFrameGetsOneReply)
+{
     THelperRequests helper(THelperSources{});
     std::string input = Frame(IOCTL_GET_SERVICE_COUNT, "", 4) + Frame(0x1234, "", 4) +
                         Frame(IOCTL_GET_SERVICE_COUNT, "", 3);
@@ -204,7 +215,8 @@ TEST(Framing, EachCompleteFrameGetsOneReply) {
     EXPECT_TRUE(input.empty());
 }
 
-TEST(Framing, BadFramesGetInvalidParameter) {
+TEST(Framing, BadFramesGetInvalidParameter)
+{
     THelperRequests helper(THelperSources{});
     const struct {
         const char* What;
@@ -230,7 +242,8 @@ TEST(Framing, BadFramesGetInvalidParameter) {
     }
 }
 
-TEST(Framing, PeersAllowed) {
+TEST(Framing, PeersAllowed)
+{
     EXPECT_TRUE(PeerMayUseDevice(0, 0));
     EXPECT_TRUE(PeerMayUseDevice(0, 1000));
     EXPECT_TRUE(PeerMayUseDevice(1000, 1000));

@@ -53,15 +53,13 @@ public:
         OutputBytes.push_back(outputBytes);
         bytesReturned = 0;
         if (code == IOCTL_GET_SERVICE_COUNT) {
-            if (!CountSucceeds || outputBytes < 4)
-                return false;
+            if (!CountSucceeds || outputBytes < 4) return false;
             std::memcpy(output, &Count, 4);
             bytesReturned = 4;
             return true;
         }
         if (code == IOCTL_READ_SERVICE_TABLE) {
-            if (!TableSucceeds || outputBytes < Table.size())
-                return false;
+            if (!TableSucceeds || outputBytes < Table.size()) return false;
             std::memcpy(output, Table.data(), Table.size());
             bytesReturned = static_cast<DWORD>(Table.size());
             return true;
@@ -88,7 +86,10 @@ public:
     }
 };
 
-HANDLE OpenDevice() { return reinterpret_cast<HANDLE>(0x1234); }
+HANDLE OpenDevice()
+{
+    return reinterpret_cast<HANDLE>(0x1234);
+}
 
 }  // namespace
 
@@ -146,8 +147,8 @@ TEST(ServiceTable, DecodesBothWidths)
     const std::vector<TDriverInfo> drivers = {Driver("ntoskrnl.exe", 0x80400000, 0x100000),
                                               Driver("win32k.sys", 0xA0000000, 0x100000)};
     {
-        const auto reply = TableReply<uint32_t>({0x804AB3C2, 0xA0001000, 0x12345678},
-                                                {0x18, 0x2C, 0xFF});
+        const auto reply =
+            TableReply<uint32_t>({0x804AB3C2, 0xA0001000, 0x12345678}, {0x18, 0x2C, 0xFF});
         std::vector<TNTCallDescriptor> entries;
         DecodeServiceTable(reply.data(), 3, 4, drivers, entries);
         ASSERT_EQ(entries.size(), 3u);
@@ -161,8 +162,8 @@ TEST(ServiceTable, DecodesBothWidths)
         EXPECT_EQ(entries[2].Number, 2);
     }
     {
-        const auto reply = TableReply<uint64_t>(
-            {0xFFFFFFFF81200000ull, 0x0000000080400010ull}, {0x18, 0x30});
+        const auto reply =
+            TableReply<uint64_t>({0xFFFFFFFF81200000ull, 0x0000000080400010ull}, {0x18, 0x30});
         std::vector<TNTCallDescriptor> entries;
         DecodeServiceTable(reply.data(), 2, 8, drivers, entries);
         ASSERT_EQ(entries.size(), 2u);
@@ -185,8 +186,8 @@ TEST(ServiceTable, RowsShowNumberNameHandlerStackAndDriver)
     const TTableRow row = ServiceRow(entry, TSystemTables::W2K);
     EXPECT_EQ(row.Caption, "97");
     const AnsiString handler = sizeof(DWORD_PTR) == 4 ? "0x804AB3C2" : "0x00000000804AB3C2";
-    EXPECT_EQ(row.SubItems, (std::vector<AnsiString>{"NtQuerySystemInformation", handler, "44",
-                                                     "ntoskrnl.exe"}));
+    EXPECT_EQ(row.SubItems,
+              (std::vector<AnsiString>{"NtQuerySystemInformation", handler, "44", "ntoskrnl.exe"}));
     EXPECT_EQ(row.ImageIndex, 10);
 
     entry.Number = 0x100;
@@ -194,8 +195,8 @@ TEST(ServiceTable, RowsShowNumberNameHandlerStackAndDriver)
     EXPECT_EQ(ServiceRow(entry, TSystemTables::W2K).SubItems[0], "<Unknown>");
     entry.Number = 5;
     EXPECT_EQ(ServiceRow(entry, TSystemTables::NT4).Caption, "05");
-    EXPECT_EQ(ServiceHandlerText(0xABCDEF), sizeof(DWORD_PTR) == 4 ? "0x00ABCDEF"
-                                                                   : "0x0000000000ABCDEF");
+    EXPECT_EQ(ServiceHandlerText(0xABCDEF),
+              sizeof(DWORD_PTR) == 4 ? "0x00ABCDEF" : "0x0000000000ABCDEF");
 }
 
 TEST(ServiceTable, ReadsCountThenTableAndKeepsThem)
@@ -207,8 +208,8 @@ TEST(ServiceTable, ReadsCountThenTableAndKeepsThem)
     std::vector<TNTCallDescriptor> entries;
 
     ReadServiceTable(OpenDevice(), provider, drivers, entries, kernel);
-    ASSERT_EQ(kernel.Codes, (std::vector<DWORD>{IOCTL_GET_SERVICE_COUNT,
-                                                IOCTL_READ_SERVICE_TABLE}));
+    ASSERT_EQ(kernel.Codes,
+              (std::vector<DWORD>{IOCTL_GET_SERVICE_COUNT, IOCTL_READ_SERVICE_TABLE}));
     EXPECT_EQ(kernel.OutputBytes[0], 4u);
     EXPECT_EQ(kernel.OutputBytes[1], 248u * KVO_SERVICE_ENTRY_BYTES);
     ASSERT_EQ(entries.size(), 248u);

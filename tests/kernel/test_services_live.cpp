@@ -24,7 +24,7 @@ TEST_F(LiveServices, ThePageListsEveryCallByNumber)
     ASSERT_EQ(list.Items().Count(), int(entries.size()));
     EXPECT_EQ(list.Items()[0]->Caption(), "00");
     EXPECT_EQ(list.Items()[0]->SubItems().Get(0), "read");
-    EXPECT_EQ(list.Items()[0]->SubItems().Get(2), "24");  // three pointer-wide arguments
+    EXPECT_EQ(list.Items()[0]->SubItems().Get(2), "24");        // three pointer-wide arguments
     EXPECT_EQ(list.Items()[0]->SubItems().Get(1).size(), 18u);  // "0x" and sixteen digits
     for (const TNTCallDescriptor& entry : entries) {
         const TLinuxService* service = LinuxServiceByNumber(DWORD(entry.Number));

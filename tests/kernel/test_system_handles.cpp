@@ -17,14 +17,16 @@
 namespace {
 
 // The table of one process, growing the buffer until it fits.
-std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ProcessHandles(ULONG_PTR pid, int* rounds = nullptr) {
+std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ProcessHandles(ULONG_PTR pid, int* rounds = nullptr)
+{
     std::vector<unsigned char> buffer(offsetof(SYSTEM_HANDLE_INFORMATION, Handles) +
                                       sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO));
     for (int round = 1; round < 16; ++round) {
         std::memcpy(buffer.data(), &pid, sizeof pid);
         ULONG needed = 0;
-        const NTSTATUS status = NtQuerySystemInformation(
-            SystemProcessHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        const NTSTATUS status =
+            NtQuerySystemInformation(SystemProcessHandleInformation, buffer.data(),
+                                     static_cast<ULONG>(buffer.size()), &needed);
         if (status == STATUS_INFO_LENGTH_MISMATCH) {
             EXPECT_GT(needed, buffer.size());
             buffer.resize(needed + 4 * sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO));
@@ -42,7 +44,8 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ProcessHandles(ULONG_PTR pid, int* r
 
 }  // namespace
 
-TEST(SystemHandles, OwnDescriptorsWithTypesFlagsAndReferences) {
+TEST(SystemHandles, OwnDescriptorsWithTypesFlagsAndReferences)
+{
     const int inheritable = open("/etc/hostname", O_RDONLY);
     const int closeOnExec = open("/etc/hostname", O_RDONLY | O_CLOEXEC);
     const int folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -91,7 +94,8 @@ TEST(SystemHandles, OwnDescriptorsWithTypesFlagsAndReferences) {
         close(fd);
 }
 
-TEST(SystemHandles, MachineWideTableHoldsOurProcessToo) {
+TEST(SystemHandles, MachineWideTableHoldsOurProcessToo)
+{
     std::vector<unsigned char> buffer(1 << 16);
     NTSTATUS status;
     ULONG needed = 0;
@@ -107,7 +111,8 @@ TEST(SystemHandles, MachineWideTableHoldsOurProcessToo) {
     EXPECT_GE(own, 3u);  // at least the standard streams
 }
 
-TEST(SystemHandles, EdgeCasesOfTheQuery) {
+TEST(SystemHandles, EdgeCasesOfTheQuery)
+{
     // A process that does not exist has an empty table.
     EXPECT_TRUE(ProcessHandles(0x7FFFFFF0u).empty());
     EXPECT_TRUE(ProcessHandles(0).empty());
@@ -115,11 +120,13 @@ TEST(SystemHandles, EdgeCasesOfTheQuery) {
     // A buffer that cannot even hold the process id; a class we do not know.
     ULONG needed = 0;
     unsigned char small[4] = {};
-    EXPECT_EQ(NtQuerySystemInformation(SystemProcessHandleInformation, small, sizeof small, &needed),
-              STATUS_INFO_LENGTH_MISMATCH);
+    EXPECT_EQ(
+        NtQuerySystemInformation(SystemProcessHandleInformation, small, sizeof small, &needed),
+        STATUS_INFO_LENGTH_MISMATCH);
     EXPECT_EQ(needed, offsetof(SYSTEM_HANDLE_INFORMATION, Handles));
     EXPECT_EQ(NtQuerySystemInformation(SystemProcessHandleInformation, nullptr, 0, &needed),
               STATUS_INFO_LENGTH_MISMATCH);
     unsigned char buffer[64] = {};
-    EXPECT_EQ(NtQuerySystemInformation(5, buffer, sizeof buffer, &needed), STATUS_INVALID_INFO_CLASS);
+    EXPECT_EQ(NtQuerySystemInformation(5, buffer, sizeof buffer, &needed),
+              STATUS_INVALID_INFO_CLASS);
 }

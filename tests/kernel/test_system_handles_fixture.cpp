@@ -12,7 +12,8 @@
 #include "KernelFixtures.h"
 #include "platform/linux/SystemHandles.h"
 
-TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo) {
+TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo)
+{
     TTempFolder folder;
     const std::string process = folder / "proc/321";
     MakeFolders(process + "/fd");
@@ -38,8 +39,8 @@ TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo) {
         {"2", "socket:[9]", "pos:\t0\nflags:\t02000002\n", LINUX_OBJECT_TYPE_SOCKET, false,
          FILE_READ_DATA | FILE_WRITE_DATA},
         {"3", "pipe:[10]", "pos:\t0\nflags:\t01\n", LINUX_OBJECT_TYPE_PIPE, true, FILE_WRITE_DATA},
-        {"4", "anon_inode:[eventfd]", "flags:\t02\neventfd-count:\t0\n",
-         LINUX_OBJECT_TYPE_EVENTFD, true, FILE_READ_DATA | FILE_WRITE_DATA},
+        {"4", "anon_inode:[eventfd]", "flags:\t02\neventfd-count:\t0\n", LINUX_OBJECT_TYPE_EVENTFD,
+         true, FILE_READ_DATA | FILE_WRITE_DATA},
         {"5", folder / "files/gone", "flags:\t00\n", LINUX_OBJECT_TYPE_UNKNOWN, true,
          FILE_READ_DATA},
         {"6", folder / "files/plain", nullptr, LINUX_OBJECT_TYPE_FILE, false, 0},
@@ -64,7 +65,8 @@ TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo) {
     }
 }
 
-TEST(SystemHandlesFixture, UnreadableProcessesHaveNoEntries) {
+TEST(SystemHandlesFixture, UnreadableProcessesHaveNoEntries)
+{
     TTempFolder folder;
     MakeFolders(folder / "proc/5");  // a process whose descriptors cannot be listed
     EXPECT_TRUE(vlinux::ReadProcessHandleEntries(folder / "proc", 5).empty());
@@ -80,7 +82,8 @@ TEST(SystemHandlesFixture, UnreadableProcessesHaveNoEntries) {
     EXPECT_EQ(entries[0].GrantedAccess, 0u);
 }
 
-TEST(SystemHandlesFixture, ALargeTableKeepsEveryDescriptorInOrder) {
+TEST(SystemHandlesFixture, ALargeTableKeepsEveryDescriptorInOrder)
+{
     // Enough descriptors that the table is read by several threads; every third number is a
     // gap, and each descriptor's own fdinfo decides its flags.
     TTempFolder folder;
@@ -91,8 +94,8 @@ TEST(SystemHandlesFixture, ALargeTableKeepsEveryDescriptorInOrder) {
     for (unsigned fd = 0; fd < 3000; ++fd) {
         if (fd % 3 == 2) continue;
         const std::string name = std::to_string(fd);
-        const std::string target = (fd % 2 ? "pipe:[" : "anon_inode:[eventfd]") +
-                                   std::string(fd % 2 ? name + "]" : "");
+        const std::string target =
+            (fd % 2 ? "pipe:[" : "anon_inode:[eventfd]") + std::string(fd % 2 ? name + "]" : "");
         ASSERT_EQ(symlink(target.c_str(), (process + "/fd/" + name).c_str()), 0);
         WriteText(process + "/fdinfo/" + name, fd % 4 == 0 ? "flags:\t02000002\n" : "flags:\t01\n");
         expected.push_back(fd);
@@ -104,7 +107,8 @@ TEST(SystemHandlesFixture, ALargeTableKeepsEveryDescriptorInOrder) {
         const unsigned fd = expected[i];
         ASSERT_EQ(entries[i].Handle, fd);
         EXPECT_EQ(entries[i].ObjectTypeNumber,
-                  fd % 2 ? LINUX_OBJECT_TYPE_PIPE : LINUX_OBJECT_TYPE_EVENTFD) << fd;
+                  fd % 2 ? LINUX_OBJECT_TYPE_PIPE : LINUX_OBJECT_TYPE_EVENTFD)
+            << fd;
         EXPECT_EQ((entries[i].Flags & HANDLE_FLAG_INHERITABLE_ENTRY) != 0, fd % 4 != 0) << fd;
         EXPECT_EQ(entries[i].GrantedAccess,
                   fd % 4 == 0 ? ULONG(FILE_READ_DATA | FILE_WRITE_DATA) : ULONG(FILE_WRITE_DATA))

@@ -12,13 +12,15 @@
 #include <fstream>
 #include <string>
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
 // An ELF header of a shared object with one load at 0, written at an address of a "mem" file.
-inline void WriteElfAt(const std::string& memPath, uint64_t address, uint64_t entry) {
+inline void WriteElfAt(const std::string& memPath, uint64_t address, uint64_t entry)
+{
     Elf64_Ehdr ehdr{};
     std::memcpy(ehdr.e_ident, ELFMAG, SELFMAG);
     ehdr.e_ident[EI_CLASS] = ELFCLASS64;
@@ -38,7 +40,8 @@ inline void WriteElfAt(const std::string& memPath, uint64_t address, uint64_t en
 }
 
 // e_entry plus the load bias of an image file mapped at base, read from the file on disk.
-inline uint64_t ExpectedEntry(const std::string& path, uint64_t base) {
+inline uint64_t ExpectedEntry(const std::string& path, uint64_t base)
+{
     std::ifstream file(path, std::ios::binary);
     Elf64_Ehdr ehdr{};
     file.read(reinterpret_cast<char*>(&ehdr), sizeof ehdr);

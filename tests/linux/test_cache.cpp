@@ -35,7 +35,8 @@ struct StatFields {
     uint64_t ArgStart = 0x7ffd0000f800, EnvStart = 0x7ffd0000f900;
 };
 
-std::string StatLine(unsigned pid, const std::string& comm, const StatFields& f) {
+std::string StatLine(unsigned pid, const std::string& comm, const StatFields& f)
+{
     std::vector<std::string> fields(53, "0");
     fields[3] = "S";
     fields[4] = "1";
@@ -54,7 +55,8 @@ std::string StatLine(unsigned pid, const std::string& comm, const StatFields& f)
     return line + "\n";
 }
 
-TEST(ProcessIdentity, ReadsStartTimeImageAndMemoryAccessFromStat) {
+TEST(ProcessIdentity, ReadsStartTimeImageAndMemoryAccessFromStat)
+{
     StatFields denied;
     denied.StartCode = denied.EndCode = 1;
     denied.StartStack = 0;
@@ -85,8 +87,9 @@ TEST(ProcessIdentity, ReadsStartTimeImageAndMemoryAccessFromStat) {
     ASSERT_TRUE(vlinux::ParseProcessIdentity(StatLine(70, "app", StatFields{}), before));
     for (int field = 0; field < 3; ++field) {
         StatFields changed;
-        (field == 0 ? changed.StartCode : field == 1 ? changed.StartStack : changed.EnvStart) +=
-            0x1000;
+        (field == 0   ? changed.StartCode
+         : field == 1 ? changed.StartStack
+                      : changed.EnvStart) += 0x1000;
         ASSERT_TRUE(vlinux::ParseProcessIdentity(StatLine(70, "app", changed), after));
         EXPECT_FALSE(before.SameImage(after)) << field;
     }
@@ -95,10 +98,10 @@ TEST(ProcessIdentity, ReadsStartTimeImageAndMemoryAccessFromStat) {
 
     const char* const garbled[] = {
         "",
-        "70 app S 1",                                                  // no parentheses
-        "70 (app) S 1 1",                                              // no start time
-        "x (app) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 4242 0 0",   // no pid
-        "70 (app) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 -5 0 0",    // no start time
+        "70 app S 1",                                                // no parentheses
+        "70 (app) S 1 1",                                            // no start time
+        "x (app) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 4242 0 0",  // no pid
+        "70 (app) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 -5 0 0",   // no start time
     };
     for (const char* line : garbled) {
         vlinux::ProcessIdentity identity;
@@ -112,7 +115,8 @@ class CachedImages : public ::testing::Test {
 protected:
     static constexpr DWORD kPid = 500;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/vt-cache-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
@@ -121,19 +125,21 @@ protected:
         vlinux::SetProcRoot(root_);
         vlinux::ClearModuleImageCache();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         vlinux::SetProcRoot("/proc");
         vlinux::ClearModuleImageCache();
         std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
-    void Run(const std::string& program, uint64_t base, const StatFields& stat) {
+    void Run(const std::string& program, uint64_t base, const StatFields& stat)
+    {
         WriteFile(dir_ + "/stat", StatLine(kPid, program, stat));
         char range[64];
         std::snprintf(range, sizeof range, "%08llx-%08llx", static_cast<unsigned long long>(base),
                       static_cast<unsigned long long>(base + 0x2000));
-        WriteFile(dir_ + "/maps", std::string(range) + " r-xp 00000000 08:01 9 /bin/" + program +
-                                      "\n");
+        WriteFile(dir_ + "/maps",
+                  std::string(range) + " r-xp 00000000 08:01 9 /bin/" + program + "\n");
         unlink((dir_ + "/exe").c_str());
         ASSERT_EQ(symlink(("/bin/" + program).c_str(), (dir_ + "/exe").c_str()), 0);
         unlink((dir_ + "/mem").c_str());
@@ -145,7 +151,8 @@ protected:
         uint64_t Base = 0, Entry = 0;
     };
     // The first module as the callers read it, through a handle for each call.
-    Seen FirstModule() {
+    Seen FirstModule()
+    {
         Seen seen;
         HMODULE module = nullptr;
         DWORD needed = 0;
@@ -170,7 +177,8 @@ protected:
     std::string root_, dir_;
 };
 
-TEST_F(CachedImages, ANewProcessOnThePidOrANewProgramIsReadAnew) {
+TEST_F(CachedImages, ANewProcessOnThePidOrANewProgramIsReadAnew)
+{
     StatFields sameTick;  // a reused pid whose process started in the same clock tick
     sameTick.StartStack += 0x5000;
     sameTick.StartCode += 0x3000;
@@ -205,14 +213,16 @@ TEST_F(CachedImages, ANewProcessOnThePidOrANewProgramIsReadAnew) {
 // Where the versioned files of the test live; removed at the end.
 class DescribedFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/vt-described-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
-    static std::string OwnBytes() {
+    static std::string OwnBytes()
+    {
         std::ifstream in("/proc/self/exe", std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
@@ -220,7 +230,8 @@ protected:
     std::string dir_;
 };
 
-TEST_F(DescribedFiles, AFileIsDescribedAgainOnceItChanges) {
+TEST_F(DescribedFiles, AFileIsDescribedAgainOnceItChanges)
+{
     const vlinux::DpkgIndex noPackages("/nonexistent/dpkg");
     const vlinux::FileVersionSource source(noPackages);
     const std::string path = dir_ + "/tool";

@@ -21,13 +21,15 @@
 
 namespace {
 
-std::string Link(const std::string& path) {
+std::string Link(const std::string& path)
+{
     char target[PATH_MAX + 1];
     const ssize_t n = readlink(path.c_str(), target, PATH_MAX);
     return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
 }
 
-std::string Slurp(const std::string& path) {
+std::string Slurp(const std::string& path)
+{
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
@@ -36,7 +38,8 @@ std::string Slurp(const std::string& path) {
 // the end.
 class Child {
 public:
-    explicit Child(std::vector<std::string> argv) {
+    explicit Child(std::vector<std::string> argv)
+    {
         int input[2];
         if (pipe(input) != 0) return;
         pid_ = fork();
@@ -55,17 +58,20 @@ public:
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    ~Child() {
+    ~Child()
+    {
         if (input_ >= 0) close(input_);
         End();
     }
 
     DWORD Pid() const { return static_cast<DWORD>(pid_); }
     std::string Dir() const { return "/proc/" + std::to_string(pid_); }
-    void Write(const std::string& text) const {
+    void Write(const std::string& text) const
+    {
         ASSERT_EQ(write(input_, text.data(), text.size()), ssize_t(text.size()));
     }
-    void End() {
+    void End()
+    {
         if (pid_ <= 0) return;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -73,7 +79,8 @@ public:
     }
     // Waits until the child runs the program (its exe is that file), asleep with its C library
     // mapped: the loader has mapped every library by then.
-    bool WaitUntilAsleepIn(const std::string& exe) const {
+    bool WaitUntilAsleepIn(const std::string& exe) const
+    {
         for (int i = 0; i < 5000; ++i) {
             if (Link(Dir() + "/exe") == exe &&
                 Slurp(Dir() + "/stat").find(") S ") != std::string::npos &&
@@ -89,13 +96,15 @@ private:
     int input_ = -1;
 };
 
-std::string Resolved(const char* path) {
+std::string Resolved(const char* path)
+{
     char resolved[PATH_MAX];
     return realpath(path, resolved) ? resolved : path;
 }
 
 // The lowest address of a path in a process's maps, read plainly.
-uint64_t LowestAddress(DWORD pid, const std::string& path) {
+uint64_t LowestAddress(DWORD pid, const std::string& path)
+{
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::string line;
     uint64_t lowest = UINT64_MAX;
@@ -114,7 +123,8 @@ struct Seen {
 };
 
 // The first module as the system-information layer reads it: a handle of its own for each call.
-Seen FirstModule(DWORD pid) {
+Seen FirstModule(DWORD pid)
+{
     Seen seen;
     HMODULE module = nullptr;
     DWORD needed = 0;
@@ -137,13 +147,15 @@ Seen FirstModule(DWORD pid) {
     return seen;
 }
 
-void ExpectRuns(const Seen& seen, DWORD pid, const std::string& exe) {
+void ExpectRuns(const Seen& seen, DWORD pid, const std::string& exe)
+{
     EXPECT_EQ(seen.Path, exe);
     EXPECT_EQ(seen.Base, LowestAddress(pid, exe));
     EXPECT_EQ(seen.Entry, ExpectedEntry(exe, seen.Base));
 }
 
-TEST(CachedImagesLive, AProcessThatExecsShowsItsNewProgramAtOnce) {
+TEST(CachedImagesLive, AProcessThatExecsShowsItsNewProgramAtOnce)
+{
     vlinux::ClearModuleImageCache();
     Child child({"/bin/sh", "-c", "read line; exec /bin/sleep 1000"});
     const std::string shell = Resolved("/bin/sh"), sleeper = Resolved("/bin/sleep");
@@ -157,7 +169,8 @@ TEST(CachedImagesLive, AProcessThatExecsShowsItsNewProgramAtOnce) {
 }
 
 // Makes the next process get pid; false when the kernel does not let us choose.
-bool NextPidWillBe(DWORD pid) {
+bool NextPidWillBe(DWORD pid)
+{
     const int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const std::string text = std::to_string(pid - 1);
@@ -166,7 +179,8 @@ bool NextPidWillBe(DWORD pid) {
     return written;
 }
 
-TEST(CachedImagesLive, APidTakenOverByANewProcessShowsTheNewOne) {
+TEST(CachedImagesLive, APidTakenOverByANewProcessShowsTheNewOne)
+{
     vlinux::ClearModuleImageCache();
     const std::string sleeper = Resolved("/bin/sleep"), shell = Resolved("/bin/sh");
     auto first = std::make_unique<Child>(std::vector<std::string>{"/bin/sleep", "1000"});

@@ -21,7 +21,8 @@ struct Seen {
     bool FilesInstalled;
 };
 
-std::vector<Seen> ParseStatus(const std::string& text) {
+std::vector<Seen> ParseStatus(const std::string& text)
+{
     std::vector<Seen> seen;
     vlinux::ParseDpkgStatus(text, [&](const vlinux::DpkgPackage& p) {
         seen.push_back({std::string(p.Name), std::string(p.Architecture), std::string(p.MultiArch),
@@ -30,7 +31,8 @@ std::vector<Seen> ParseStatus(const std::string& text) {
     return seen;
 }
 
-TEST(DpkgStatusParser, ReadsTheFieldsOfEachStanza) {
+TEST(DpkgStatusParser, ReadsTheFieldsOfEachStanza)
+{
     const std::vector<Seen> seen = ParseStatus(
         "Package: bash\nStatus: install ok installed\nArchitecture: amd64\nMulti-Arch: foreign\n"
         "Description: GNU Bourne Again SHell\n Description: not a field\n .\n"
@@ -54,7 +56,8 @@ TEST(DpkgStatusParser, ReadsTheFieldsOfEachStanza) {
     EXPECT_EQ(seen[2].ShortDescription, "");
 }
 
-TEST(DpkgStatusParser, StatesWithFilesOnDisk) {
+TEST(DpkgStatusParser, StatesWithFilesOnDisk)
+{
     const struct {
         const char* status;
         bool files;
@@ -72,7 +75,8 @@ TEST(DpkgStatusParser, StatesWithFilesOnDisk) {
     }
 }
 
-TEST(DpkgListParser, OnePathPerNonEmptyLine) {
+TEST(DpkgListParser, OnePathPerNonEmptyLine)
+{
     std::vector<std::string> paths;
     vlinux::ParseDpkgList("/.\n/bin/bash\n\n/usr/share/doc/with blank \n/no/final/newline",
                           [&](std::string_view p) { paths.emplace_back(p); });
@@ -83,7 +87,8 @@ TEST(DpkgListParser, OnePathPerNonEmptyLine) {
     EXPECT_TRUE(paths.empty());
 }
 
-TEST(MergedUsrTwin, BothDirections) {
+TEST(MergedUsrTwin, BothDirections)
+{
     const struct {
         const char* path;
         const char* twin;
@@ -108,7 +113,8 @@ TEST(MergedUsrTwin, BothDirections) {
     for (const auto& c : cases) EXPECT_EQ(vlinux::MergedUsrTwin(c.path), c.twin) << c.path;
 }
 
-TEST(DpkgIndex, DescribesTheFilesOfPackagesThatAreInstalled) {
+TEST(DpkgIndex, DescribesTheFilesOfPackagesThatAreInstalled)
+{
     const vlinux::DpkgIndex index(kFixture);
     const struct {
         const char* path;
@@ -136,7 +142,8 @@ TEST(DpkgIndex, DescribesTheFilesOfPackagesThatAreInstalled) {
     }
 }
 
-TEST(DpkgIndex, FindsAFileByItsResolvedPath) {
+TEST(DpkgIndex, FindsAFileByItsResolvedPath)
+{
     char pattern[] = "/tmp/vt-dpkg-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
@@ -162,7 +169,8 @@ TEST(DpkgIndex, FindsAFileByItsResolvedPath) {
     rmdir(dir.c_str());
 }
 
-TEST(DpkgIndex, MissingDatabaseDescribesNothing) {
+TEST(DpkgIndex, MissingDatabaseDescribesNothing)
+{
     const vlinux::DpkgIndex index("/nonexistent/dpkg");
     std::string description;
     EXPECT_FALSE(index.Describe("/bin/bash", description));

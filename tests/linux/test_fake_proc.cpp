@@ -26,14 +26,16 @@ namespace {
 constexpr DWORD kOddPid = 70000;  // above 65535
 constexpr DWORD kKernelThread = 2;
 
-std::string LongCommandLine() {
+std::string LongCommandLine()
+{
     std::string bytes = "/opt/my app/bin/tool";
     for (int i = 0; i < 60; ++i) bytes += "\0--option"s + std::to_string(i);
     return bytes + '\0';
 }
 
 // 300 strings of 30 bytes each: 9300 bytes, more than the 8192 read.
-std::string LongEnvironment() {
+std::string LongEnvironment()
+{
     std::string bytes = "LANG=\xe9t\xe9\xff"s + '\0';  // not UTF-8
     for (int i = 0; bytes.size() < 9300; ++i) {
         std::string entry = "VAR" + std::to_string(i) + "=";
@@ -55,7 +57,8 @@ const char kOddMaps[] =
 
 class FakeProc : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         char pattern[] = "/tmp/vt-fakeproc-XXXXXX";
         root_ = mkdtemp(pattern);
         const std::string stat = "cpu 1 2 3 4\nbtime 1700000000\nprocesses 9\n";
@@ -66,7 +69,7 @@ protected:
         WriteFile(root_ + "/modules",
                   "vtdemo 16384 0 - Live 0xffffffffc0a00000\n"
                   "vtother 8192 1 vtdemo, Live 0xffffffffc0900000 (OE)\n");
-        mkdir((root_ + "/sys").c_str(), 0755);   // not a process
+        mkdir((root_ + "/sys").c_str(), 0755);  // not a process
         WriteFile(root_ + "/12abc", "");        // neither
 
         AddProcess(1, "init", 0, "0\t0\t0\t0", "", "/sbin/init\0"s, "HOME=/\0"s, "/sbin/init");
@@ -78,20 +81,22 @@ protected:
         WriteElfAt(mem, 0x40000, 0x500);
     }
 
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         const std::string command = "rm -rf '" + root_ + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
     static void AddProcess(DWORD pid, const std::string& comm, DWORD ppid, const std::string& uids,
                            const std::string& maps, const std::string& cmdline,
-                           const std::string& environ, const char* exe) {
+                           const std::string& environ, const char* exe)
+    {
         const std::string dir = root_ + "/" + std::to_string(pid);
         mkdir(dir.c_str(), 0755);
         WriteFile(dir + "/stat", std::to_string(pid) + " (" + comm + ") S " + std::to_string(ppid) +
                                      " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 4242 0 0\n");
-        WriteFile(dir + "/status", "Name:\t" + comm + "\nPPid:\t" + std::to_string(ppid) +
-                                       "\nUid:\t" + uids + "\n");
+        WriteFile(dir + "/status",
+                  "Name:\t" + comm + "\nPPid:\t" + std::to_string(ppid) + "\nUid:\t" + uids + "\n");
         WriteFile(dir + "/maps", maps);
         WriteFile(dir + "/cmdline", cmdline);
         WriteFile(dir + "/environ", environ);
@@ -100,12 +105,14 @@ protected:
         }
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         vlinux::SetProcRoot(root_);
         vlinux::ClearModuleImageCache();
         vlinux::ClearKernelExtentCache();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         vlinux::SetProcRoot("/proc");
         vlinux::ClearKernelExtentCache();
     }
@@ -117,13 +124,15 @@ std::string FakeProc::root_;
 // Closes a handle at scope end.
 struct Opened {
     explicit Opened(HANDLE h) : handle(h) {}
-    ~Opened() {
+    ~Opened()
+    {
         if (handle) CloseHandle(handle);
     }
     HANDLE handle;
 };
 
-TEST_F(FakeProc, EnumProcessesListsIdleThenNumericEntriesWithinCapacity) {
+TEST_F(FakeProc, EnumProcessesListsIdleThenNumericEntriesWithinCapacity)
+{
     const struct {
         DWORD capacity;
         std::vector<DWORD> ids;
@@ -144,7 +153,8 @@ TEST_F(FakeProc, EnumProcessesListsIdleThenNumericEntriesWithinCapacity) {
     }
 }
 
-TEST_F(FakeProc, OpenProcessFailsForPidsThatAreNotThere) {
+TEST_F(FakeProc, OpenProcessFailsForPidsThatAreNotThere)
+{
     const struct {
         DWORD pid;
         DWORD error;
@@ -165,7 +175,8 @@ TEST_F(FakeProc, OpenProcessFailsForPidsThatAreNotThere) {
     EXPECT_FALSE(EnumProcessModules(process, &module, sizeof module, &needed));
 }
 
-TEST_F(FakeProc, ModulesComeExecutableFirstWithTheirNamesAndExtents) {
+TEST_F(FakeProc, ModulesComeExecutableFirstWithTheirNamesAndExtents)
+{
     Opened process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, kOddPid));
     ASSERT_NE(process.handle, nullptr);
 
@@ -221,7 +232,8 @@ TEST_F(FakeProc, ModulesComeExecutableFirstWithTheirNamesAndExtents) {
     EXPECT_FALSE(GetModuleInformation(process.handle, modules[0], &info, sizeof info - 1));
 }
 
-TEST_F(FakeProc, AKernelThreadHasNoModulesNoCommandLineButAnEmptyEnvironment) {
+TEST_F(FakeProc, AKernelThreadHasNoModulesNoCommandLineButAnEmptyEnvironment)
+{
     Opened process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, kKernelThread));
     ASSERT_NE(process.handle, nullptr);
     HMODULE module = nullptr;
@@ -235,7 +247,8 @@ TEST_F(FakeProc, AKernelThreadHasNoModulesNoCommandLineButAnEmptyEnvironment) {
     EXPECT_TRUE(environment.empty());
 }
 
-TEST_F(FakeProc, PropertiesOfAProcess) {
+TEST_F(FakeProc, PropertiesOfAProcess)
+{
     Opened process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, kOddPid));
     ASSERT_NE(process.handle, nullptr);
 
@@ -295,7 +308,8 @@ TEST_F(FakeProc, PropertiesOfAProcess) {
     EXPECT_EQ(mode, 5u);
 }
 
-TEST_F(FakeProc, OwnerOfANamedUser) {
+TEST_F(FakeProc, OwnerOfANamedUser)
+{
     Opened process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 1));
     ASSERT_NE(process.handle, nullptr);
     char owner[256];
@@ -309,7 +323,8 @@ TEST_F(FakeProc, OwnerOfANamedUser) {
 
 // One properties call reads the status file once: the owner and the parent come from the same
 // read, and a handle opened later reads it afresh.
-TEST_F(FakeProc, StatusIsReadOncePerHandle) {
+TEST_F(FakeProc, StatusIsReadOncePerHandle)
+{
     const std::string status = root_ + "/1/status";
     Opened first(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 1));
     ASSERT_NE(first.handle, nullptr);
@@ -329,7 +344,8 @@ TEST_F(FakeProc, StatusIsReadOncePerHandle) {
     WriteFile(status, "Name:\tinit\nPPid:\t0\nUid:\t0\t0\t0\t0\n");
 }
 
-TEST_F(FakeProc, DriversAreTheKernelThenTheModulesInFileOrder) {
+TEST_F(FakeProc, DriversAreTheKernelThenTheModulesInFileOrder)
+{
     LPVOID bases[8] = {};
     DWORD needed = 0;
     ASSERT_TRUE(EnumDeviceDrivers(bases, sizeof bases, &needed));
@@ -365,7 +381,8 @@ TEST_F(FakeProc, DriversAreTheKernelThenTheModulesInFileOrder) {
     EXPECT_EQ(needed, 3 * sizeof(LPVOID));
 }
 
-TEST_F(FakeProc, DriversWithoutModulesOrWithHiddenAddresses) {
+TEST_F(FakeProc, DriversWithoutModulesOrWithHiddenAddresses)
+{
     char pattern[] = "/tmp/vt-fakekernel-XXXXXX";
     const std::string kernel = mkdtemp(pattern);
     WriteFile(kernel + "/kallsyms", "ffffffff81000000 T _text\nffffffff82000000 B _end\n");
@@ -385,7 +402,8 @@ TEST_F(FakeProc, DriversWithoutModulesOrWithHiddenAddresses) {
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-TEST(KernelImageFile, PrefersVmlinuzThenVmlinux) {
+TEST(KernelImageFile, PrefersVmlinuzThenVmlinux)
+{
     char pattern[] = "/tmp/vt-boot-XXXXXX";
     const std::string boot = mkdtemp(pattern);
     EXPECT_EQ(vlinux::KernelImageFileIn(boot, "6.1.0-vt"), boot + "/vmlinuz-6.1.0-vt");

@@ -10,7 +10,8 @@ namespace {
 
 const std::string kModules = std::string(VT_FIXTURES) + "/kmod/lib/modules/6.0.0-vt";
 
-TEST(KernelModules, FindsALoadedModulesFileByName) {
+TEST(KernelModules, FindsALoadedModulesFileByName)
+{
     const struct {
         const char* name;
         const char* file;  // under kModules; nullptr: no file
@@ -31,7 +32,8 @@ TEST(KernelModules, FindsALoadedModulesFileByName) {
     }
 }
 
-TEST(KernelModules, ReadsTheModinfoDescription) {
+TEST(KernelModules, ReadsTheModinfoDescription)
+{
     const struct {
         const char* file;
         const char* description;  // nullptr: none
@@ -51,7 +53,8 @@ TEST(KernelModules, ReadsTheModinfoDescription) {
     }
 }
 
-TEST(KernelModules, RunningKernelsFolder) {
+TEST(KernelModules, RunningKernelsFolder)
+{
     const std::string dir = vlinux::RunningKernelModulesDir();
     EXPECT_EQ(dir.rfind("/lib/modules/", 0), 0u);
     EXPECT_GT(dir.size(), std::string("/lib/modules/").size());

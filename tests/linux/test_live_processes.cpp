@@ -28,7 +28,8 @@ namespace {
 // the end unless the test reaped it itself.
 class Child {
 public:
-    Child(std::vector<std::string> argv, std::vector<std::string> env) {
+    Child(std::vector<std::string> argv, std::vector<std::string> env)
+    {
         pid_ = fork();
         if (pid_ == 0) {
             std::vector<char*> args, vars;
@@ -47,7 +48,8 @@ public:
     Child(Child&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    ~Child() {
+    ~Child()
+    {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             Reap();
@@ -56,7 +58,8 @@ public:
     DWORD Pid() const { return static_cast<DWORD>(pid_); }
     // The exe changes at exec, but the loader maps the libraries after that: waits until the
     // child sleeps with its C library mapped.
-    void WaitUntilAsleepWithLibc() const {
+    void WaitUntilAsleepWithLibc() const
+    {
         const std::string dir = "/proc/" + std::to_string(pid_);
         for (int i = 0; i < 5000; ++i) {
             std::ifstream stat(dir + "/stat"), maps(dir + "/maps");
@@ -68,13 +71,15 @@ public:
         }
     }
     // Waits for its end; the wait status.
-    int Reap() {
+    int Reap()
+    {
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
         return status;
     }
-    static std::string Link(const std::string& path) {
+    static std::string Link(const std::string& path)
+    {
         char target[PATH_MAX + 1];
         const ssize_t n = readlink(path.c_str(), target, PATH_MAX);
         return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
@@ -84,7 +89,8 @@ private:
     pid_t pid_ = -1;
 };
 
-Child Sleeper() {
+Child Sleeper()
+{
     Child child({"/bin/sleep", "1000", "1"}, {"VT_TEST=hello world", "SECOND=2"});
     child.WaitUntilAsleepWithLibc();
     return child;
@@ -92,14 +98,16 @@ Child Sleeper() {
 
 struct Opened {
     explicit Opened(HANDLE h) : handle(h) {}
-    ~Opened() {
+    ~Opened()
+    {
         if (handle) CloseHandle(handle);
     }
     HANDLE handle;
 };
 
 // The lowest address of each path in a process's maps, read plainly.
-std::map<std::string, uint64_t> LowestAddresses(DWORD pid) {
+std::map<std::string, uint64_t> LowestAddresses(DWORD pid)
+{
     std::map<std::string, uint64_t> lowest;
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::string line;
@@ -113,7 +121,8 @@ std::map<std::string, uint64_t> LowestAddresses(DWORD pid) {
     return lowest;
 }
 
-std::vector<HMODULE> Modules(HANDLE process) {
+std::vector<HMODULE> Modules(HANDLE process)
+{
     std::vector<HMODULE> modules(1000);
     DWORD needed = 0;
     if (!EnumProcessModules(process, modules.data(), modules.size() * sizeof(HMODULE), &needed))
@@ -122,12 +131,14 @@ std::vector<HMODULE> Modules(HANDLE process) {
     return modules;
 }
 
-std::string FileName(HANDLE process, HMODULE module) {
+std::string FileName(HANDLE process, HMODULE module)
+{
     char name[MAX_PATH] = {};
     return GetModuleFileNameExA(process, module, name, MAX_PATH) ? name : "";
 }
 
-TEST(LiveProcesses, EnumerationIncludesOurselvesAndAChild) {
+TEST(LiveProcesses, EnumerationIncludesOurselvesAndAChild)
+{
     Child child = Sleeper();
     std::vector<DWORD> ids(100000);
     DWORD bytes = 0;
@@ -140,7 +151,8 @@ TEST(LiveProcesses, EnumerationIncludesOurselvesAndAChild) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), child.Pid()), ids.end());
 }
 
-TEST(LiveProcesses, ModulesOfAChildAsItsMapsShowThem) {
+TEST(LiveProcesses, ModulesOfAChildAsItsMapsShowThem)
+{
     Child child = Sleeper();
     Opened process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, child.Pid()));
     ASSERT_NE(process.handle, nullptr) << GetLastError();
@@ -180,7 +192,8 @@ TEST(LiveProcesses, ModulesOfAChildAsItsMapsShowThem) {
     EXPECT_STREQ(base, "sleep");
 }
 
-TEST(LiveProcesses, PropertiesOfAChild) {
+TEST(LiveProcesses, PropertiesOfAChild)
+{
     Child child = Sleeper();
     Opened process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, child.Pid()));
     ASSERT_NE(process.handle, nullptr);
@@ -208,7 +221,8 @@ TEST(LiveProcesses, PropertiesOfAChild) {
     EXPECT_GE(theirs, ours);
 }
 
-TEST(LiveProcesses, AProcessThatEndsAfterItWasOpenedGivesNothing) {
+TEST(LiveProcesses, AProcessThatEndsAfterItWasOpenedGivesNothing)
+{
     Child child = Sleeper();
     const DWORD pid = child.Pid();
     Opened process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
@@ -231,7 +245,8 @@ TEST(LiveProcesses, AProcessThatEndsAfterItWasOpenedGivesNothing) {
     EXPECT_EQ(GetLastError(), ERROR_NO_SUCH_PROCESS);
 }
 
-TEST(LiveProcesses, AZombieHasNoModulesButCanBeQueried) {
+TEST(LiveProcesses, AZombieHasNoModulesButCanBeQueried)
+{
     Child child({"/bin/true"}, {});
     const std::string stat = "/proc/" + std::to_string(child.Pid()) + "/stat";
     for (int i = 0; i < 5000; ++i) {
@@ -251,7 +266,8 @@ TEST(LiveProcesses, AZombieHasNoModulesButCanBeQueried) {
     EXPECT_EQ(parent, GetCurrentProcessId());
 }
 
-TEST(LiveProcesses, TerminateKillsThroughTheHandleWithTheRightToDoSo) {
+TEST(LiveProcesses, TerminateKillsThroughTheHandleWithTheRightToDoSo)
+{
     Child child = Sleeper();
     Opened reader(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, child.Pid()));
     ASSERT_NE(reader.handle, nullptr);
@@ -266,7 +282,8 @@ TEST(LiveProcesses, TerminateKillsThroughTheHandleWithTheRightToDoSo) {
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
 }
 
-TEST(LiveProcesses, OwnProcessThroughThePseudoHandle) {
+TEST(LiveProcesses, OwnProcessThroughThePseudoHandle)
+{
     const std::vector<HMODULE> modules = Modules(GetCurrentProcess());
     ASSERT_FALSE(modules.empty());
     char own[MAX_PATH];
@@ -286,7 +303,8 @@ TEST(LiveProcesses, OwnProcessThroughThePseudoHandle) {
 }
 
 // Run by the next test as an unprivileged user against a root-owned child; skipped otherwise.
-TEST(LiveUnprivileged, ARootProcessDeniesReadAndKill) {
+TEST(LiveUnprivileged, ARootProcessDeniesReadAndKill)
+{
     const char* pidText = std::getenv("VT_ROOT_CHILD");
     if (!pidText) GTEST_SKIP() << "run as an unprivileged user by the test below";
     const DWORD pid = static_cast<DWORD>(std::strtoul(pidText, nullptr, 10));
@@ -309,7 +327,8 @@ TEST(LiveUnprivileged, ARootProcessDeniesReadAndKill) {
     EXPECT_FALSE(Modules(GetCurrentProcess()).empty());
 }
 
-TEST(LiveProcesses, UnprivilegedUserIsDeniedARootProcess) {
+TEST(LiveProcesses, UnprivilegedUserIsDeniedARootProcess)
+{
     if (geteuid() != 0) GTEST_SKIP() << "needs root to start a root-owned child";
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
     Child child = Sleeper();
@@ -331,7 +350,8 @@ TEST(LiveProcesses, UnprivilegedUserIsDeniedARootProcess) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "rerun: " << command;
 }
 
-TEST(Errors, FormatMessageGivesTheSystemsTexts) {
+TEST(Errors, FormatMessageGivesTheSystemsTexts)
+{
     const struct {
         DWORD code;
         const char* text;  // nullptr: none
@@ -361,7 +381,8 @@ TEST(Errors, FormatMessageGivesTheSystemsTexts) {
     EXPECT_EQ(GetLastError(), 1234u);
 }
 
-TEST(Files, ReadAFileThroughAHandle) {
+TEST(Files, ReadAFileThroughAHandle)
+{
     char pattern[] = "/tmp/vt-file-XXXXXX";
     const int fd = mkstemp(pattern);
     ASSERT_GE(fd, 0);
@@ -393,7 +414,8 @@ TEST(Files, ReadAFileThroughAHandle) {
     EXPECT_EQ(GetWindowsDirectoryA(folder, MAX_PATH), 0u);
 }
 
-TEST(Versions, ReportTheLinuxPlatform) {
+TEST(Versions, ReportTheLinuxPlatform)
+{
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;
     ASSERT_TRUE(GetVersionExA(&info));

@@ -17,14 +17,16 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string StatLine(const std::string& pid, const std::string& comm, const std::string& rest) {
+std::string StatLine(const std::string& pid, const std::string& comm, const std::string& rest)
+{
     return pid + " (" + comm + ") " + rest;
 }
 
 // Fields 3 to 22 with ppid 1 and start time 4242.
 const std::string kStatRest = "S 1 100 100 0 -1 4194560 50 0 0 0 1 2 0 0 20 0 1 0 4242 1000 10";
 
-TEST(ProcStat, ParsesTheFieldsAroundAnyCommand) {
+TEST(ProcStat, ParsesTheFieldsAroundAnyCommand)
+{
     const struct {
         std::string line;
         bool ok;
@@ -58,7 +60,8 @@ TEST(ProcStat, ParsesTheFieldsAroundAnyCommand) {
     }
 }
 
-TEST(ProcStat, StatusGivesParentAndEffectiveUser) {
+TEST(ProcStat, StatusGivesParentAndEffectiveUser)
+{
     const struct {
         std::string text;
         bool ok;
@@ -67,7 +70,7 @@ TEST(ProcStat, StatusGivesParentAndEffectiveUser) {
     } cases[] = {
         {"Name:\tbash\nPPid:\t42\nUid:\t1000\t1001\t1000\t1000\n", true, 42, 1001},
         {"Uid:\t0\t0\t0\t0\nPPid:\t0", true, 0, 0},  // no final line break
-        {"Name:\tx\nPPid:\t42\n", false, 0, 0},       // no Uid line
+        {"Name:\tx\nPPid:\t42\n", false, 0, 0},      // no Uid line
         {"PPid:\tforty\nUid:\t1\t1\t1\t1\n", false, 0, 0},
         {"PPid:\t1\nUid:\t5\n", false, 0, 0},  // only the real uid
         {"", false, 0, 0},
@@ -85,7 +88,8 @@ TEST(ProcStat, StatusGivesParentAndEffectiveUser) {
     EXPECT_FALSE(vlinux::ParseBootTime("cpu 1 2 3\n", boot));
 }
 
-TEST(ProcMaps, ParsesPathsAsTheKernelWritesThem) {
+TEST(ProcMaps, ParsesPathsAsTheKernelWritesThem)
+{
     const std::string maps =
         "555555554000-555555556000 r--p 00000000 08:01 1234       /usr/bin/my tool\n"
         "555555556000-55555555a000 r-xp 00002000 08:01 1234       /usr/bin/my tool\n"
@@ -111,19 +115,21 @@ TEST(ProcMaps, ParsesPathsAsTheKernelWritesThem) {
     EXPECT_EQ(entries[5].Path, "[vdso]");
 }
 
-TEST(ProcMaps, UnescapesOnlyThreeOctalDigits) {
+TEST(ProcMaps, UnescapesOnlyThreeOctalDigits)
+{
     const struct {
         const char* in;
         std::string out;
     } cases[] = {
-        {"/a\\012b", "/a\nb"}, {"/a\\040b", "/a b"}, {"/a\\01", "/a\\01"},
+        {"/a\\012b", "/a\nb"},  {"/a\\040b", "/a b"},    {"/a\\01", "/a\\01"},
         {"/a\\089", "/a\\089"}, {"/a\\\\012", "/a\\\n"}, {"/a\\777", "/a\\777"},
-        {"\\", "\\"}, {"/x\\377", "/x\xff"},
+        {"\\", "\\"},           {"/x\\377", "/x\xff"},
     };
     for (const auto& c : cases) EXPECT_EQ(vlinux::UnescapeMapsPath(c.in), c.out) << c.in;
 }
 
-TEST(ProcMaps, ImagesPutTheExecutableFirstThenAddressOrder) {
+TEST(ProcMaps, ImagesPutTheExecutableFirstThenAddressOrder)
+{
     const std::string maps =
         "1000-2000 r--p 00000000 08:01 1 /lib/libz.so\n"
         "2000-3000 r-xp 00001000 08:01 1 /lib/libz.so\n"
@@ -161,7 +167,8 @@ TEST(ProcMaps, ImagesPutTheExecutableFirstThenAddressOrder) {
     EXPECT_EQ(vlinux::BaseNameOf("[vdso]"), "[vdso]");
 }
 
-TEST(ProcArgs, EnvironmentStringsAndCommandLines) {
+TEST(ProcArgs, EnvironmentStringsAndCommandLines)
+{
     const struct {
         std::string bytes;
         std::vector<std::string> strings;
@@ -178,7 +185,9 @@ TEST(ProcArgs, EnvironmentStringsAndCommandLines) {
         std::string bytes;
         std::string line;
     } commandLines[] = {
-        {"/bin/sleep\0" "100\0"s, "/bin/sleep 100"},
+        {"/bin/sleep\0"
+         "100\0"s,
+         "/bin/sleep 100"},
         {"a\0\0b\0"s, "a  b"},  // an empty argument
         {"nginx: worker process\0\0\0\0"s, "nginx: worker process"},
         {"cut at the lim"s, "cut at the lim"},
@@ -187,7 +196,8 @@ TEST(ProcArgs, EnvironmentStringsAndCommandLines) {
     for (const auto& c : commandLines) EXPECT_EQ(vlinux::JoinCommandLine(c.bytes), c.line);
 }
 
-TEST(KernelImages, ModulesInFileOrder) {
+TEST(KernelImages, ModulesInFileOrder)
+{
     const std::string text =
         "vtdemo 16384 0 - Live 0xffffffffc0a00000 (OE)\n"
         "garbled line\n"
@@ -203,7 +213,8 @@ TEST(KernelImages, ModulesInFileOrder) {
     EXPECT_EQ(modules[2].Address, 0u);
 }
 
-TEST(KernelImages, KallsymsGivesTheKernelExtent) {
+TEST(KernelImages, KallsymsGivesTheKernelExtent)
+{
     const struct {
         std::string text;
         uint64_t start, end;
@@ -226,7 +237,8 @@ TEST(KernelImages, KallsymsGivesTheKernelExtent) {
 }
 
 // An ELF header with its program headers right after it.
-std::vector<uint8_t> ElfImage(uint16_t type, uint64_t entry, std::vector<uint64_t> loadAddresses) {
+std::vector<uint8_t> ElfImage(uint16_t type, uint64_t entry, std::vector<uint64_t> loadAddresses)
+{
     Elf64_Ehdr ehdr{};
     std::memcpy(ehdr.e_ident, ELFMAG, SELFMAG);
     ehdr.e_ident[EI_CLASS] = ELFCLASS64;
@@ -249,7 +261,8 @@ std::vector<uint8_t> ElfImage(uint16_t type, uint64_t entry, std::vector<uint64_
     return bytes;
 }
 
-TEST(ElfEntry, AddsTheLoadBiasOfSharedObjects) {
+TEST(ElfEntry, AddsTheLoadBiasOfSharedObjects)
+{
     const struct {
         std::vector<uint8_t> image;
         uint64_t base;

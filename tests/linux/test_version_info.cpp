@@ -22,7 +22,8 @@ namespace {
 const std::string kModules = std::string(VT_FIXTURES) + "/kmod/lib/modules/6.0.0-vt";
 
 // What the file helpers do with a block: the first translation names the string table.
-std::string DescriptionOf(const void* block) {
+std::string DescriptionOf(const void* block)
+{
     void* value = nullptr;
     UINT size = 0;
     if (!VerQueryValueA(block, "\\VarFileInfo\\Translation", &value, &size) || size < 4) return "";
@@ -35,7 +36,8 @@ std::string DescriptionOf(const void* block) {
     return static_cast<const char*>(value);
 }
 
-std::vector<uint8_t> BlockOf(const char* path) {
+std::vector<uint8_t> BlockOf(const char* path)
+{
     DWORD handle = 1;
     const DWORD size = GetFileVersionInfoSizeA(path, &handle);
     EXPECT_EQ(handle, 0u);
@@ -45,7 +47,8 @@ std::vector<uint8_t> BlockOf(const char* path) {
     return block;
 }
 
-vlinux::VersionInfoContent Versioned() {
+vlinux::VersionInfoContent Versioned()
+{
     vlinux::VersionInfoContent content;
     content.Description = "Process viewer";
     content.HasFileVersion = true;
@@ -56,7 +59,8 @@ vlinux::VersionInfoContent Versioned() {
     return content;
 }
 
-TEST(VersionBlock, HoldsTheKeysTheCallersAskFor) {
+TEST(VersionBlock, HoldsTheKeysTheCallersAskFor)
+{
     const auto block = vlinux::BuildVersionBlock(Versioned());
     void* value = nullptr;
     UINT size = 0;
@@ -93,7 +97,8 @@ TEST(VersionBlock, HoldsTheKeysTheCallersAskFor) {
     EXPECT_FALSE(VerQueryValueA(noVersion.data(), "\\", &value, &size));
 }
 
-TEST(VersionBlock, GarbledBlocksAreNeverReadPast) {
+TEST(VersionBlock, GarbledBlocksAreNeverReadPast)
+{
     const auto good = vlinux::BuildVersionBlock(Versioned());
     const size_t first = vlinux::kVersionBlockHeaderSize;  // the translation entry
     const size_t second = first + 8 + 28 + 4;              // the description entry
@@ -140,7 +145,8 @@ TEST(VersionBlock, GarbledBlocksAreNeverReadPast) {
 // folder's plain.so; the folder also holds a file nobody owns.
 class TempDpkg {
 public:
-    explicit TempDpkg(const std::vector<std::string>& files) {
+    explicit TempDpkg(const std::vector<std::string>& files)
+    {
         char pattern[] = "/tmp/vt-version-XXXXXX";
         dir_ = mkdtemp(pattern);
         mkdir((dir_ + "/info").c_str(), 0755);
@@ -152,7 +158,8 @@ public:
         std::ofstream(dir_ + "/plain.so") << "no ELF";
         std::ofstream(dir_ + "/unowned") << "no ELF";
     }
-    ~TempDpkg() {
+    ~TempDpkg()
+    {
         for (const char* f : {"/info/owner.list", "/status", "/plain.so", "/unowned"}) {
             remove((dir_ + f).c_str());
         }
@@ -165,7 +172,8 @@ private:
     std::string dir_;
 };
 
-TEST(FileVersionSource, NoteBeforeModinfoBeforePackage) {
+TEST(FileVersionSource, NoteBeforeModinfoBeforePackage)
+{
     const std::string noted = kModules + "/kernel/drivers/misc/vtnoted.ko";
     const std::string demo = kModules + "/kernel/drivers/misc/vtdemo.ko";
     const std::string quiet = kModules + "/kernel/fs/vtquiet.ko";
@@ -207,7 +215,8 @@ TEST(FileVersionSource, NoteBeforeModinfoBeforePackage) {
     EXPECT_EQ(content.Build, 347);
 }
 
-TEST(FileVersionSource, KernelModuleNames) {
+TEST(FileVersionSource, KernelModuleNames)
+{
     for (const char* yes : {"a.ko", "/x/a.ko.xz", "a.ko.zst", "a.ko.gz"}) {
         EXPECT_TRUE(vlinux::IsKernelModuleFileName(yes)) << yes;
     }
@@ -216,7 +225,8 @@ TEST(FileVersionSource, KernelModuleNames) {
     }
 }
 
-TEST(VersionInfoLive, OurOwnProgramCarriesItsVersion) {
+TEST(VersionInfoLive, OurOwnProgramCarriesItsVersion)
+{
     const auto block = BlockOf("/proc/self/exe");
     ASSERT_FALSE(block.empty());
     EXPECT_EQ(DescriptionOf(block.data()), "Vantorel Linux layer tests");
@@ -232,7 +242,8 @@ TEST(VersionInfoLive, OurOwnProgramCarriesItsVersion) {
     EXPECT_EQ(std::string(text), VT_FILE_VERSION);
 }
 
-TEST(VersionInfoLive, AShortBufferGetsAShortBlock) {
+TEST(VersionInfoLive, AShortBufferGetsAShortBlock)
+{
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeA("/proc/self/exe", &handle);
     ASSERT_GT(size, vlinux::kVersionBlockHeaderSize);
@@ -249,7 +260,8 @@ TEST(VersionInfoLive, AShortBufferGetsAShortBlock) {
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
-TEST(VersionInfoLive, FilesWithoutABlock) {
+TEST(VersionInfoLive, FilesWithoutABlock)
+{
     char pattern[] = "/tmp/vt-unowned-XXXXXX";
     const int fd = mkstemp(pattern);
     ASSERT_GE(fd, 0);
@@ -272,7 +284,8 @@ TEST(VersionInfoLive, FilesWithoutABlock) {
 }
 
 // The bash package's short description as dpkg itself reports it.
-std::string DpkgSummary(const char* package) {
+std::string DpkgSummary(const char* package)
+{
     const std::string command =
         std::string("dpkg-query -W -f='${binary:Summary}' ") + package + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -283,7 +296,8 @@ std::string DpkgSummary(const char* package) {
     return read ? line : "";
 }
 
-TEST(VersionInfoLive, BashIsDescribedByItsPackage) {
+TEST(VersionInfoLive, BashIsDescribedByItsPackage)
+{
     const std::string expected = DpkgSummary("bash");
     if (expected.empty()) GTEST_SKIP() << "no bash package in this machine's dpkg database";
     for (const char* path : {"/bin/bash", "/usr/bin/bash"}) {

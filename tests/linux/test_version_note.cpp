@@ -15,7 +15,8 @@ namespace {
 struct Writer {
     bool big;
     std::vector<uint8_t>& out;
-    void Put(size_t at, uint64_t v, size_t width) {
+    void Put(size_t at, uint64_t v, size_t width)
+    {
         if (out.size() < at + width) out.resize(at + width, 0);
         for (size_t i = 0; i < width; ++i) {
             const uint8_t byte = static_cast<uint8_t>(v >> (8 * i));
@@ -25,7 +26,8 @@ struct Writer {
 };
 
 std::vector<uint8_t> Note(bool big, const char* owner, uint32_t type,
-                          const std::vector<uint16_t>& version, const std::string& text) {
+                          const std::vector<uint16_t>& version, const std::string& text)
+{
     std::vector<uint8_t> note;
     Writer w{big, note};
     const std::string name = std::string(owner) + '\0';
@@ -57,7 +59,8 @@ struct Offsets {
 };
 
 std::vector<uint8_t> MakeElf(const ElfLayout& l, const std::vector<uint8_t>& notes,
-                             Offsets* where = nullptr) {
+                             Offsets* where = nullptr)
+{
     std::vector<uint8_t> elf;
     Writer w{l.big, elf};
     const size_t header = l.is64 ? 64 : 52;
@@ -99,12 +102,14 @@ std::vector<uint8_t> MakeElf(const ElfLayout& l, const std::vector<uint8_t>& not
     return elf;
 }
 
-bool Find(const std::vector<uint8_t>& bytes, vlinux::VersionNote& note) {
+bool Find(const std::vector<uint8_t>& bytes, vlinux::VersionNote& note)
+{
     const vlinux::MemoryElfBytes elf(bytes.data(), bytes.size());
     return vlinux::FindVersionNote(elf, note);
 }
 
-TEST(VersionNote, OurBuildWritesItIntoThisProgram) {
+TEST(VersionNote, OurBuildWritesItIntoThisProgram)
+{
     vlinux::VersionNote note;
     ASSERT_TRUE(vlinux::ReadOwnVersionNote(note));
     char expected[64];
@@ -114,7 +119,8 @@ TEST(VersionNote, OurBuildWritesItIntoThisProgram) {
     EXPECT_EQ(note.Description, "Vantorel Linux layer tests");
 }
 
-TEST(VersionNote, EveryClassByteOrderAndTable) {
+TEST(VersionNote, EveryClassByteOrderAndTable)
+{
     const ElfLayout layouts[] = {
         {true, false, true, false}, {true, true, true, false},  {false, false, true, false},
         {false, true, true, false}, {true, false, false, true}, {false, true, false, true},
@@ -137,7 +143,8 @@ TEST(VersionNote, EveryClassByteOrderAndTable) {
     }
 }
 
-TEST(VersionNote, OtherNotesAreNotOurs) {
+TEST(VersionNote, OtherNotesAreNotOurs)
+{
     const struct {
         const char* owner;
         uint32_t type;
@@ -156,7 +163,8 @@ TEST(VersionNote, OtherNotesAreNotOurs) {
     }
 }
 
-TEST(VersionNote, GarbledTablesAndNotesAreRefused) {
+TEST(VersionNote, GarbledTablesAndNotesAreRefused)
+{
     const auto notes = Note(false, "Vantorel", 1, {1, 2, 3, 4}, "text");
     Offsets at{};
     const auto good = MakeElf(ElfLayout(), notes, &at);
@@ -192,7 +200,8 @@ TEST(VersionNote, GarbledTablesAndNotesAreRefused) {
     }
 }
 
-TEST(VersionNote, ExtendedSectionCountIsBounded) {
+TEST(VersionNote, ExtendedSectionCountIsBounded)
+{
     const auto notes = Note(false, "Vantorel", 1, {1, 2, 3, 4}, "text");
     Offsets at{};
     auto bytes = MakeElf(ElfLayout(), notes, &at);
@@ -205,7 +214,8 @@ TEST(VersionNote, ExtendedSectionCountIsBounded) {
     EXPECT_FALSE(Find(bytes, note));
 }
 
-TEST(VersionNote, TruncatedFiles) {
+TEST(VersionNote, TruncatedFiles)
+{
     std::ifstream in("/proc/self/exe", std::ios::binary);
     const std::vector<uint8_t> exe((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
@@ -236,7 +246,8 @@ TEST(VersionNote, TruncatedFiles) {
     }
 }
 
-TEST(VersionNote, FilesThatAreNoElf) {
+TEST(VersionNote, FilesThatAreNoElf)
+{
     vlinux::VersionNote note;
     for (const char* path : {"/nonexistent/file", "/", "/dev/null", "/proc/self/status"}) {
         EXPECT_FALSE(vlinux::ReadVersionNote(path, note)) << path;

@@ -4,13 +4,14 @@
 
 namespace live {
 
-bool PackageSummary(const std::string& package, std::string& summary) {
-    return RunCommand("dpkg-query -W -f='${binary:Summary}' " + ShellQuote(package) +
-                          " 2>/dev/null",
-                      summary);
+bool PackageSummary(const std::string& package, std::string& summary)
+{
+    return RunCommand(
+        "dpkg-query -W -f='${binary:Summary}' " + ShellQuote(package) + " 2>/dev/null", summary);
 }
 
-bool OwningPackage(const std::string& path, std::string& package) {
+bool OwningPackage(const std::string& path, std::string& package)
+{
     std::string candidates[] = {path, ""};
     if (path.rfind("/usr/", 0) == 0) candidates[1] = path.substr(4);
     for (const std::string& candidate : candidates) {

@@ -12,7 +12,8 @@ namespace live {
 
 namespace {
 
-std::vector<pid_t> ChildrenOf(pid_t pid) {
+std::vector<pid_t> ChildrenOf(pid_t pid)
+{
     std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
                        "/children");
     std::vector<pid_t> children;
@@ -22,13 +23,15 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 
 }  // namespace
 
-std::string LinkTarget(const std::string& path) {
+std::string LinkTarget(const std::string& path)
+{
     char target[PATH_MAX + 1];
     const ssize_t n = readlink(path.c_str(), target, PATH_MAX);
     return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
 }
 
-LiveChild::LiveChild(std::vector<std::string> argv) {
+LiveChild::LiveChild(std::vector<std::string> argv)
+{
     const bool shell = argv.size() >= 3 && argv[1] == "-c";
     pid_ = fork();
     if (pid_ == 0) {
@@ -49,7 +52,8 @@ LiveChild::LiveChild(std::vector<std::string> argv) {
     }
 }
 
-LiveChild::~LiveChild() {
+LiveChild::~LiveChild()
+{
     if (pid_ <= 0) return;
     // A shell's own child would outlive it, re-parented.
     for (pid_t child : ChildrenOf(pid_)) kill(child, SIGKILL);

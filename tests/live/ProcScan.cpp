@@ -12,21 +12,24 @@ namespace live {
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
+std::string ReadWhole(const std::string& path)
+{
     std::ifstream file(path);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-std::string BaseName(const std::string& path) {
+std::string BaseName(const std::string& path)
+{
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
-bool PmapFiles(pid_t pid, std::map<std::string, MappedFile>& files) {
+bool PmapFiles(pid_t pid, std::map<std::string, MappedFile>& files)
+{
     files.clear();
     std::string output;
     if (!RunCommand("LC_ALL=C pmap -q -p " + std::to_string(pid), output)) return false;
@@ -52,7 +55,8 @@ bool PmapFiles(pid_t pid, std::map<std::string, MappedFile>& files) {
     return true;
 }
 
-bool StartTimeOf(pid_t pid, uint64_t& startTime) {
+bool StartTimeOf(pid_t pid, uint64_t& startTime)
+{
     const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) return false;
@@ -68,7 +72,8 @@ bool StartTimeOf(pid_t pid, uint64_t& startTime) {
     return false;
 }
 
-std::map<pid_t, ScannedProcess> ScanLibraryUsers(const std::string& baseName) {
+std::map<pid_t, ScannedProcess> ScanLibraryUsers(const std::string& baseName)
+{
     std::map<pid_t, ScannedProcess> processes;
     DIR* proc = opendir("/proc");
     if (!proc) return processes;

@@ -25,7 +25,7 @@ bool PmapFiles(pid_t pid, std::map<std::string, MappedFile>& files);
 struct ScannedProcess {
     uint64_t StartTime = 0;  // clock ticks after boot, as /proc/PID/stat gives it
     bool MapsRead = false;
-    std::string LibraryPath;  // the library's path when the process maps it executable, else ""
+    std::string LibraryPath;   // the library's path when the process maps it executable, else ""
     uint64_t LibraryBase = 0;  // the lowest address of any mapping of that path
 };
 

@@ -6,7 +6,8 @@
 
 namespace live {
 
-bool RunCommand(const std::string& commandLine, std::string& output) {
+bool RunCommand(const std::string& commandLine, std::string& output)
+{
     output.clear();
     FILE* pipe = popen(commandLine.c_str(), "r");
     if (!pipe) return false;
@@ -17,7 +18,8 @@ bool RunCommand(const std::string& commandLine, std::string& output) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string ShellQuote(const std::string& text) {
+std::string ShellQuote(const std::string& text)
+{
     std::string quoted = "'";
     for (char c : text) {
         if (c == '\'')

@@ -16,7 +16,8 @@ class LibrarySource : public SnapshotSource {
 public:
     const char* What() const override { return "the library"; }
 
-    bool Processes(std::vector<ProcessRow>& rows) override {
+    bool Processes(std::vector<ProcessRow>& rows) override
+    {
         std::vector<TProcessInfo> processes;
         EnsureProcesses(provider_, processes);
         rows.clear();
@@ -26,17 +27,19 @@ public:
         return !rows.empty();
     }
 
-    bool Modules(uint32_t pid, std::vector<ModuleRow>& rows) override {
+    bool Modules(uint32_t pid, std::vector<ModuleRow>& rows) override
+    {
         TProcessInfo process(pid);
         EnsureModules(provider_, process);
         rows.clear();
         for (const TModuleInfo& m : process.Modules)
-            rows.push_back({m.Name, m.FullName, m.BaseAddress, m.ImageSize, m.EntryPoint,
-                            m.Description});
+            rows.push_back(
+                {m.Name, m.FullName, m.BaseAddress, m.ImageSize, m.EntryPoint, m.Description});
         return !rows.empty();
     }
 
-    bool DLLs(std::vector<DLLRow>& rows) override {
+    bool DLLs(std::vector<DLLRow>& rows) override
+    {
         std::vector<TProcessInfo> processes;
         std::vector<TLoadedDLL> dlls;
         BuildUsedDLLs(provider_, processes, dlls);
@@ -58,7 +61,8 @@ private:
 #ifdef VT_SNAPSHOT_TOOL
 // The rows of one table of the tool, header dropped, fields unescaped; false when the tool
 // failed or printed no header.
-bool ToolTable(const std::string& arguments, std::vector<std::vector<std::string>>& table) {
+bool ToolTable(const std::string& arguments, std::vector<std::vector<std::string>>& table)
+{
     table.clear();
     std::string output;
     if (!RunCommand(ShellQuote(VT_SNAPSHOT_TOOL) + " " + arguments, output)) return false;
@@ -80,7 +84,8 @@ class ToolSource : public SnapshotSource {
 public:
     const char* What() const override { return "vantorel-snapshot"; }
 
-    bool Processes(std::vector<ProcessRow>& rows) override {
+    bool Processes(std::vector<ProcessRow>& rows) override
+    {
         // pid, parent_pid, parent_valid, name, full_name, owner, description, command_line
         std::vector<std::vector<std::string>> table;
         if (!ToolTable("processes", table)) return false;
@@ -88,13 +93,14 @@ public:
         for (const auto& f : table) {
             if (f.size() != 8) return false;
             rows.push_back({static_cast<uint32_t>(std::stoul(f[0])),
-                            static_cast<uint32_t>(std::stoul(f[1])), f[3] != kPlaceholderName,
-                            f[3], f[4], f[5], f[6], f[7]});
+                            static_cast<uint32_t>(std::stoul(f[1])), f[3] != kPlaceholderName, f[3],
+                            f[4], f[5], f[6], f[7]});
         }
         return !rows.empty();
     }
 
-    bool Modules(uint32_t pid, std::vector<ModuleRow>& rows) override {
+    bool Modules(uint32_t pid, std::vector<ModuleRow>& rows) override
+    {
         // name, full_name, base, size, entry_point, description
         std::vector<std::vector<std::string>> table;
         if (!ToolTable("modules " + std::to_string(pid), table)) return false;
@@ -107,7 +113,8 @@ public:
         return !rows.empty();
     }
 
-    bool DLLs(std::vector<DLLRow>& rows) override {
+    bool DLLs(std::vector<DLLRow>& rows) override
+    {
         // name, full_name, refs, description, pids (comma-separated)
         std::vector<std::vector<std::string>> table;
         if (!ToolTable("dlls", table)) return false;
@@ -126,7 +133,8 @@ public:
 };
 #endif
 
-int HexDigit(char c) {
+int HexDigit(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -135,7 +143,8 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<SnapshotSource>> AllSources() {
+std::vector<std::unique_ptr<SnapshotSource>> AllSources()
+{
     std::vector<std::unique_ptr<SnapshotSource>> sources;
     sources.push_back(std::make_unique<LibrarySource>());
 #ifdef VT_SNAPSHOT_TOOL
@@ -144,13 +153,15 @@ std::vector<std::unique_ptr<SnapshotSource>> AllSources() {
     return sources;
 }
 
-const ProcessRow* FindRow(const std::vector<ProcessRow>& rows, uint32_t pid) {
+const ProcessRow* FindRow(const std::vector<ProcessRow>& rows, uint32_t pid)
+{
     for (const ProcessRow& row : rows)
         if (row.Pid == pid) return &row;
     return nullptr;
 }
 
-std::string UnescapeField(const std::string& field) {
+std::string UnescapeField(const std::string& field)
+{
     std::string text;
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '\\' || i + 1 == field.size()) {

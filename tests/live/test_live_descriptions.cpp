@@ -17,7 +17,8 @@ namespace {
 // A copy of sleep in a folder of its own, removed at the end.
 class UnpackagedSleep {
 public:
-    UnpackagedSleep() {
+    UnpackagedSleep()
+    {
         char folder[] = "/tmp/vt-live-XXXXXX";
         if (mkdtemp(folder) == nullptr) return;
         folder_ = folder;
@@ -25,7 +26,8 @@ public:
         std::string ignored;
         if (!live::RunCommand("cp /bin/sleep " + live::ShellQuote(path_), ignored)) path_.clear();
     }
-    ~UnpackagedSleep() {
+    ~UnpackagedSleep()
+    {
         if (!path_.empty()) unlink(path_.c_str());
         if (!folder_.empty()) rmdir(folder_.c_str());
     }
@@ -38,7 +40,8 @@ private:
 
 }  // namespace
 
-TEST(DpkgCrossCheck, ProcessImagesAreDescribedByTheirPackages) {
+TEST(DpkgCrossCheck, ProcessImagesAreDescribedByTheirPackages)
+{
     UnpackagedSleep copy;
     ASSERT_FALSE(copy.Path().empty());
     struct Case {

@@ -16,14 +16,16 @@
 namespace {
 
 // The same process in both scans, and mapping the library (or not) the same way in both.
-bool Unchanged(const live::ScannedProcess& a, const live::ScannedProcess& b) {
+bool Unchanged(const live::ScannedProcess& a, const live::ScannedProcess& b)
+{
     return a.StartTime == b.StartTime && a.MapsRead && b.MapsRead &&
            a.LibraryPath == b.LibraryPath && a.LibraryBase == b.LibraryBase;
 }
 
 }  // namespace
 
-TEST(UsedDLLCrossCheck, LibcIsUsedByEveryProcessThatMapsIt) {
+TEST(UsedDLLCrossCheck, LibcIsUsedByEveryProcessThatMapsIt)
+{
     live::LiveChild shell({"/bin/sh", "-c", "sleep 60; :"});
     ASSERT_TRUE(shell.Ready());
 

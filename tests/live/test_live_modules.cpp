@@ -16,16 +16,21 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string BaseName(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 
 }  // namespace
 
-TEST(PmapCrossCheck, ShellModulesAsPmapShowsThem) {
+TEST(PmapCrossCheck, ShellModulesAsPmapShowsThem)
+{
     live::LiveChild shell({"/bin/sh", "-c", "sleep 60; :"});
     ASSERT_TRUE(shell.Ready());
     const uint32_t pid = static_cast<uint32_t>(shell.Pid());

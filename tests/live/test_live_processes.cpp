@@ -20,12 +20,14 @@ struct PsProcess {
     pid_t ParentPid = 0;
     std::string User;
     std::string Args;
-    bool operator==(const PsProcess& other) const {
+    bool operator==(const PsProcess& other) const
+    {
         return ParentPid == other.ParentPid && User == other.User && Args == other.Args;
     }
 };
 
-std::map<pid_t, PsProcess> ListWithPs() {
+std::map<pid_t, PsProcess> ListWithPs()
+{
     std::map<pid_t, PsProcess> processes;
     std::string output;
     if (!live::RunCommand("LC_ALL=C ps -ww -e -o pid=,ppid=,user:64=,args=", output))
@@ -43,7 +45,8 @@ std::map<pid_t, PsProcess> ListWithPs() {
 }
 
 // A command line as ps shows it in the C locale: each byte outside printable ASCII as '?'.
-std::string AsPsShowsIt(const std::string& commandLine) {
+std::string AsPsShowsIt(const std::string& commandLine)
+{
     std::string shown = commandLine;
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
@@ -51,17 +54,22 @@ std::string AsPsShowsIt(const std::string& commandLine) {
 }
 
 // ps shows "[name]" for a process without a command line (kernel threads, zombies).
-bool Bracketed(const std::string& args) { return !args.empty() && args[0] == '['; }
+bool Bracketed(const std::string& args)
+{
+    return !args.empty() && args[0] == '[';
+}
 
 // Whether we may read the process's mappings (the kernel's ptrace-read check).
-bool MapsReadable(pid_t pid) {
+bool MapsReadable(pid_t pid)
+{
     const int fd = open(("/proc/" + std::to_string(pid) + "/maps").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     close(fd);
     return true;
 }
 
-std::string HostName() {
+std::string HostName()
+{
     char name[HOST_NAME_MAX + 1] = {};
     gethostname(name, sizeof name - 1);
     return name;
@@ -69,7 +77,8 @@ std::string HostName() {
 
 }  // namespace
 
-TEST(PsCrossCheck, EveryProcessOfPsWithItsParentOwnerAndCommandLine) {
+TEST(PsCrossCheck, EveryProcessOfPsWithItsParentOwnerAndCommandLine)
+{
     // A shell whose command line is cut right after an argument: the blank that follows it is
     // the 399th character and stays.
     const std::string prefix = "/bin/sh -c sleep 60; : ";

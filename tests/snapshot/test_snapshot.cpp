@@ -45,8 +45,7 @@ ToolRun RunTool(const std::vector<std::string>& args)
     std::vector<std::string> all = {VT_SNAPSHOT_TOOL};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
+    for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     ToolRun run;
@@ -69,8 +68,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
+    while (std::getline(in, part, separator)) parts.push_back(part);
     return parts;
 }
 
@@ -92,8 +90,7 @@ TEST(SnapshotFormat, EscapesEverythingThatWouldBreakARecord)
         {"caf\xC3\xA9", "caf\xC3\xA9"},  // UTF-8 stays as it is
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(EscapeField(c.field), c.escaped);
+    for (const Case& c : cases) EXPECT_EQ(EscapeField(c.field), c.escaped);
 
     std::ostringstream row;
     WriteRow(row, {"a\tb", "c\nd", ""});
@@ -122,8 +119,7 @@ TEST(SnapshotTool, UsageErrorsGiveOneLineAndExitCode2)
     };
     for (const auto& args : cases) {
         std::string shown;
-        for (const std::string& a : args)
-            shown += a + " ";
+        for (const std::string& a : args) shown += a + " ";
         const ToolRun run = RunTool(args);
         EXPECT_EQ(run.exitCode, 2) << shown;
         EXPECT_EQ(run.out, "") << shown;
@@ -142,17 +138,14 @@ TEST(SnapshotTool, ProcessesListsThisTestWithItsCommandLine)
               "pid\tparent_pid\tparent_valid\tname\tfull_name\towner\tdescription\tcommand_line");
 
     std::string commandLine = ReadFile("/proc/self/cmdline");
-    if (!commandLine.empty() && commandLine.back() == '\0')
-        commandLine.pop_back();
+    if (!commandLine.empty() && commandLine.back() == '\0') commandLine.pop_back();
     for (char& c : commandLine)
-        if (c == '\0')
-            c = ' ';
+        if (c == '\0') c = ' ';
     bool found = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> fields = Split(lines[i], '\t');
         // Empty trailing fields leave getline short; every record has eight.
-        if (fields.empty() || fields[0] != std::to_string(getpid()))
-            continue;
+        if (fields.empty() || fields[0] != std::to_string(getpid())) continue;
         found = true;
         ASSERT_EQ(fields.size(), 8u) << lines[i];
         EXPECT_EQ(fields[1], std::to_string(getppid()));
@@ -193,8 +186,7 @@ TEST(SnapshotTool, EnvironmentOfAChild)
     for (int i = 0; i < 5000; ++i) {
         const std::string text = ReadFile(stat);
         const size_t end = text.rfind(')');
-        if (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S')
-            break;
+        if (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S') break;
         usleep(1000);
     }
     const ToolRun run = RunTool({"env", std::to_string(child)});

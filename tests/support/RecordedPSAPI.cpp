@@ -58,8 +58,7 @@ TRecordedDriver& TRecordedPSAPI::AddDriver(DWORD_PTR base, const AnsiString& nam
 void TRecordedPSAPI::VanishAfter(DWORD pid, int calls)
 {
     FVanishCountdown[pid] = calls;
-    if (calls <= 0)
-        Processes[pid].Gone = true;
+    if (calls <= 0) Processes[pid].Gone = true;
 }
 
 int TRecordedPSAPI::Calls(const std::string& operation) const
@@ -72,8 +71,7 @@ TRecordedProcess* TRecordedPSAPI::Named(const char* operation, DWORD pid)
 {
     Count(operation);
     const auto found = Processes.find(pid);
-    if (found == Processes.end() || found->second.Gone)
-        return nullptr;
+    if (found == Processes.end() || found->second.Gone) return nullptr;
     TRecordedProcess* process = &found->second;
     const auto countdown = FVanishCountdown.find(pid);
     if (countdown != FVanishCountdown.end() && --countdown->second <= 0) {
@@ -87,24 +85,21 @@ const TRecordedModule* TRecordedPSAPI::FindModule(const TRecordedProcess& proces
                                                   HMODULE module) const
 {
     for (const TRecordedModule& m : process.Modules)
-        if (m.Handle == module)
-            return &m;
+        if (m.Handle == module) return &m;
     return nullptr;
 }
 
 const TRecordedDriver* TRecordedPSAPI::FindDriver(DWORD_PTR base) const
 {
     for (const TRecordedDriver& d : Drivers)
-        if (d.Base == base)
-            return &d;
+        if (d.Base == base) return &d;
     return nullptr;
 }
 
 bool TRecordedPSAPI::EnumProcessIds(DWORD* ids, int capacity, DWORD& count)
 {
     Count("EnumProcessIds");
-    if (!EnumProcessesSucceeds)
-        return false;
+    if (!EnumProcessesSucceeds) return false;
     // Like the system: never more than the capacity, and the count is what was written.
     const size_t written = std::min(ProcessIds.size(), static_cast<size_t>(std::max(capacity, 0)));
     std::copy(ProcessIds.begin(), ProcessIds.begin() + static_cast<long>(written), ids);
@@ -115,12 +110,10 @@ bool TRecordedPSAPI::EnumProcessIds(DWORD* ids, int capacity, DWORD& count)
 bool TRecordedPSAPI::EnumDriverBases(LPVOID* bases, int capacity, DWORD& count)
 {
     Count("EnumDriverBases");
-    if (!EnumDriversSucceeds)
-        return false;
+    if (!EnumDriversSucceeds) return false;
     // Like the system: the count is what it has, the array gets what fits.
     const size_t fits = std::min(Drivers.size(), static_cast<size_t>(std::max(capacity, 0)));
-    for (size_t i = 0; i < fits; ++i)
-        bases[i] = reinterpret_cast<LPVOID>(Drivers[i].Base);
+    for (size_t i = 0; i < fits; ++i) bases[i] = reinterpret_cast<LPVOID>(Drivers[i].Base);
     count = static_cast<DWORD>(Drivers.size());
     return true;
 }
@@ -128,12 +121,10 @@ bool TRecordedPSAPI::EnumDriverBases(LPVOID* bases, int capacity, DWORD& count)
 bool TRecordedPSAPI::EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count)
 {
     TRecordedProcess* process = Named("EnumModules", pid);
-    if (process == nullptr || !process->FullAccess || process->Modules.empty())
-        return false;
+    if (process == nullptr || !process->FullAccess || process->Modules.empty()) return false;
     const size_t fits =
         std::min(process->Modules.size(), static_cast<size_t>(std::max(capacity, 0)));
-    for (size_t i = 0; i < fits; ++i)
-        modules[i] = process->Modules[i].Handle;
+    for (size_t i = 0; i < fits; ++i) modules[i] = process->Modules[i].Handle;
     count = static_cast<DWORD>(process->Modules.size());
     return true;
 }
@@ -142,23 +133,19 @@ bool TRecordedPSAPI::GetModuleNames(DWORD pid, HMODULE module, AnsiString& baseN
                                     AnsiString& fullName)
 {
     TRecordedProcess* process = Named("GetModuleNames", pid);
-    if (process == nullptr || !process->FullAccess)
-        return false;
+    if (process == nullptr || !process->FullAccess) return false;
     const TRecordedModule* m = FindModule(*process, module);
-    if (m == nullptr || !m->NamesReadable)
-        return false;
+    if (m == nullptr || !m->NamesReadable) return false;
     baseName = m->BaseName;
     fullName = m->FullName;
     return true;
 }
 
-bool TRecordedPSAPI::GetDriverNames(DWORD_PTR imageBase, AnsiString& baseName,
-                                    AnsiString& fullName)
+bool TRecordedPSAPI::GetDriverNames(DWORD_PTR imageBase, AnsiString& baseName, AnsiString& fullName)
 {
     Count("GetDriverNames");
     const TRecordedDriver* driver = FindDriver(imageBase);
-    if (driver == nullptr || !driver->NamesReadable)
-        return false;
+    if (driver == nullptr || !driver->NamesReadable) return false;
     baseName = driver->BaseName;
     fullName = driver->FullName;
     return true;
@@ -168,11 +155,9 @@ bool TRecordedPSAPI::GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAdd
                                    DWORD_PTR& imageSize, DWORD_PTR& entryPoint)
 {
     TRecordedProcess* process = Named("GetModuleInfo", pid);
-    if (process == nullptr || !process->FullAccess)
-        return false;
+    if (process == nullptr || !process->FullAccess) return false;
     const TRecordedModule* m = FindModule(*process, module);
-    if (m == nullptr || !m->InfoReadable)
-        return false;
+    if (m == nullptr || !m->InfoReadable) return false;
     baseAddress = m->BaseAddress;
     imageSize = m->ImageSize;
     entryPoint = m->EntryPoint;
@@ -200,8 +185,7 @@ bool TRecordedPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
 bool TRecordedPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties)
 {
     TRecordedProcess* process = Named("GetProcessProperties", pid);
-    if (process == nullptr || !process->QueryAccess)
-        return false;
+    if (process == nullptr || !process->QueryAccess) return false;
     properties = process->Properties;
     return true;
 }
@@ -210,8 +194,7 @@ bool TRecordedPSAPI::GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSiz
 {
     Count("GetDriverImageSize");
     const TRecordedDriver* driver = FindDriver(imageBase);
-    if (driver == nullptr || !driver->KernelSizeKnown)
-        return false;
+    if (driver == nullptr || !driver->KernelSizeKnown) return false;
     imageSize = driver->KernelSize;
     return true;
 }

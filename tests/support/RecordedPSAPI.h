@@ -22,10 +22,10 @@ struct TRecordedModule {
 };
 
 struct TRecordedProcess {
-    bool Gone = false;            // every operation on it fails as for an ended process
-    bool FullAccess = true;       // EnumModules, GetModuleNames and GetModuleInfo can open it
-    bool QueryAccess = true;      // GetProcessProperties can open it
-    bool Terminable = true;       // KillProcess can terminate it
+    bool Gone = false;        // every operation on it fails as for an ended process
+    bool FullAccess = true;   // EnumModules, GetModuleNames and GetModuleInfo can open it
+    bool QueryAccess = true;  // GetProcessProperties can open it
+    bool Terminable = true;   // KillProcess can terminate it
     std::vector<TRecordedModule> Modules;  // main executable first
     TProcessProperties Properties;
 };

@@ -35,10 +35,8 @@ std::string EnvironmentText(const std::string& block, size_t maxBytes)
     size_t start = 0;
     while (start < read.size()) {
         size_t end = read.find('\0', start);
-        if (end == std::string::npos)
-            end = read.size();
-        if (end == start)
-            break;
+        if (end == std::string::npos) end = read.size();
+        if (end == start) break;
         text += read.substr(start, end - start) + "\r\n";
         start = end + 1;
     }
@@ -59,11 +57,9 @@ public:
     Child(const std::vector<std::string>& args, const std::vector<std::string>& environment)
     {
         std::vector<char*> argv, envp;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        for (const std::string& e : environment)
-            envp.push_back(const_cast<char*>(e.c_str()));
+        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         // posix_spawn returns once the new program runs.
         if (posix_spawn(&FPid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
@@ -82,8 +78,7 @@ public:
     // Running, not ended (an ended child stays a zombie until reaped).
     bool Alive() const
     {
-        if (FPid <= 0)
-            return false;
+        if (FPid <= 0) return false;
         siginfo_t info = {};
         return waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                info.si_pid == 0;
@@ -92,15 +87,13 @@ public:
     bool EndedBySigkill()
     {
         int status = 0;
-        if (waitpid(FPid, &status, WNOHANG) != FPid)
-            return false;
+        if (waitpid(FPid, &status, WNOHANG) != FPid) return false;
         FPid = -1;
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
     void Reap()
     {
-        if (FPid > 0)
-            waitpid(FPid, nullptr, 0);
+        if (FPid > 0) waitpid(FPid, nullptr, 0);
         FPid = -1;
     }
 
@@ -145,11 +138,9 @@ TEST(LiveProvider, OwnProcessRecord)
     EXPECT_EQ(record.ParentPid, static_cast<DWORD>(getppid()));
     EXPECT_NE(record.CreationTime, 0);
     std::string commandLine = ReadFile("/proc/self/cmdline");
-    if (!commandLine.empty() && commandLine.back() == '\0')
-        commandLine.pop_back();
+    if (!commandLine.empty() && commandLine.back() == '\0') commandLine.pop_back();
     for (char& c : commandLine)
-        if (c == '\0')
-            c = ' ';
+        if (c == '\0') c = ' ';
     EXPECT_EQ(record.CmdLine, commandLine.substr(0, 399));
     EXPECT_EQ(record.Description, "Vantorel system-information tests");
 }
@@ -184,8 +175,7 @@ TEST(LiveProvider, ChildCommandLineIsCutAt399AndEnvironmentAt8192Bytes)
 {
     // The cut falls inside an argument (a cut at a separator cannot be told from the end).
     std::vector<std::string> args = {"/bin/sleep", "6000"};
-    for (int i = 0; i < 300; ++i)
-        args.push_back("0");  // sleep adds up its arguments
+    for (int i = 0; i < 300; ++i) args.push_back("0");  // sleep adds up its arguments
     std::vector<std::string> environment;
     std::string block;
     for (int i = 0; i < 400; ++i) {
@@ -200,8 +190,7 @@ TEST(LiveProvider, ChildCommandLineIsCutAt399AndEnvironmentAt8192Bytes)
     const TProcessInfo record(provider, child.Pid());
     EXPECT_EQ(record.Name, "sleep");
     std::string joined;
-    for (const std::string& a : args)
-        joined += (joined.empty() ? "" : " ") + a;
+    for (const std::string& a : args) joined += (joined.empty() ? "" : " ") + a;
     ASSERT_GT(joined.size(), 399u);
     EXPECT_EQ(record.CmdLine, joined.substr(0, 399));
     // Compared as a flag: a mismatch of nine kilobytes is no help in the log.
@@ -222,10 +211,10 @@ TEST(LiveKillProcess, PidThatHasGoneIsReportedWithTheSystemText)
         provider.KillProcess(pid, 0);
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot open process, pid=" + std::to_string(pid) +
-                                   "\n\nGetLastError returns: " +
-                                   std::to_string(ERROR_NO_SUCH_PROCESS) + ", " +
-                                   SystemErrorText(ERROR_NO_SUCH_PROCESS));
+        EXPECT_EQ(e.Message(),
+                  "Cannot open process, pid=" + std::to_string(pid) +
+                      "\n\nGetLastError returns: " + std::to_string(ERROR_NO_SUCH_PROCESS) + ", " +
+                      SystemErrorText(ERROR_NO_SUCH_PROCESS));
         EXPECT_EQ(e.Message().substr(e.Message().size() - 2), "\r\n");
     }
 }
@@ -243,12 +232,12 @@ TEST(LiveKillProcess, ReusedPidIsRefusedAndTheRightOneIsKilled)
             try {
                 provider.KillProcess(child.Pid(), record.CreationTime + 1);
             } catch (const Exception& e) {
-                EXPECT_EQ(e.Message().rfind("Cannot open process, pid=" +
-                                                std::to_string(child.Pid()) +
-                                                "\n\nGetLastError returns: " +
-                                                std::to_string(ERROR_NO_SUCH_PROCESS) + ", ",
-                                            0),
-                          0u);
+                EXPECT_EQ(
+                    e.Message().rfind("Cannot open process, pid=" + std::to_string(child.Pid()) +
+                                          "\n\nGetLastError returns: " +
+                                          std::to_string(ERROR_NO_SUCH_PROCESS) + ", ",
+                                      0),
+                    0u);
                 throw;
             }
         },

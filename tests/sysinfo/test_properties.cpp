@@ -21,8 +21,7 @@ TEST(FormatHardErrorMode, NamesTheKnownBits)
         {0xFFFFFFFF,
          "0xffffffff (SEM_FAILCRITICALERROR | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatHardErrorMode(c.mode), c.text) << c.mode;
+    for (const Case& c : cases) EXPECT_EQ(FormatHardErrorMode(c.mode), c.text) << c.mode;
 }
 
 namespace {
@@ -58,20 +57,17 @@ struct Fake {
     {
         ++environmentReads;
         environmentMaxBytes = maxBytes;
-        if (environmentOk)
-            strings = environment;
+        if (environmentOk) strings = environment;
         return environmentOk;
     }
     static bool Mode(HANDLE, DWORD& mode)
     {
-        if (modeOk)
-            mode = 0x8000;
+        if (modeOk) mode = 0x8000;
         return modeOk;
     }
     static bool Time(HANDLE, LONGLONG& time)
     {
-        if (timeOk)
-            time = 133000000000000000;
+        if (timeOk) time = 133000000000000000;
         return timeOk;
     }
     static bool CommandLine(HANDLE, char* buffer, DWORD size)

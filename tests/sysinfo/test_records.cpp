@@ -55,8 +55,8 @@ TEST(ProcessRecord, PlaceholdersForWhatTheSystemRefuses)
         const char *name, *owner, *cmdLine;
         DWORD parentPid, hardErrorMode;
     } cases[] = {
-        {"cannot be opened", false, true, true, false, "<cannot get process image name>", "", "",
-         0, 0xFFFFFFFF},
+        {"cannot be opened", false, true, true, false, "<cannot get process image name>", "", "", 0,
+         0xFFFFFFFF},
         {"names refused", true, false, true, false, "<cannot get process image name>", "box\\ann",
          "app --flag", 1, 3},
         {"properties refused", true, true, false, true, "app", "<cannot get process owner>",
@@ -168,9 +168,14 @@ TEST(NameLess, OrdersByNameWithoutRegardToCase)
         const char *a, *b;
         bool less;
     } cases[] = {
-        {"ABC.EXE", "abc.exe", false}, {"abc.exe", "ABC.EXE", false}, {"abc", "abcd", true},
-        {"abcd", "abc", false},        {"Bash", "apt", false},        {"apt", "Bash", true},
-        {"", "a", true},               {"z", "\xC3\xA9", true},  // bytes compare unsigned
+        {"ABC.EXE", "abc.exe", false},
+        {"abc.exe", "ABC.EXE", false},
+        {"abc", "abcd", true},
+        {"abcd", "abc", false},
+        {"Bash", "apt", false},
+        {"apt", "Bash", true},
+        {"", "a", true},
+        {"z", "\xC3\xA9", true},  // bytes compare unsigned
     };
     for (const Case& c : cases) {
         TBaseNamedObject a, b;

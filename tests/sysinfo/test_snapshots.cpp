@@ -95,8 +95,7 @@ TEST(ProcessSnapshot, MoreThanAThousandProcessesAreAllListed)
 {
     TRecordedPSAPI provider;
     provider.ProcessIds.push_back(0);
-    for (DWORD pid = 1; pid <= 2500; ++pid)
-        Add(provider, pid, "/bin/sleep", 0, 1);
+    for (DWORD pid = 1; pid <= 2500; ++pid) Add(provider, pid, "/bin/sleep", 0, 1);
     std::vector<TProcessInfo> processes;
     EnsureProcesses(provider, processes);
     EXPECT_EQ(processes.size(), 2500u);
@@ -108,12 +107,12 @@ TEST(ProcessSnapshot, MoreThanAThousandProcessesAreAllListed)
 TEST(ProcessSnapshot, ParentRules)
 {
     TRecordedPSAPI provider;
-    Add(provider, 1, "/sbin/init", 0, 100);        // top level
-    Add(provider, 2, "/bin/child", 1, 200);        // parent started earlier
-    Add(provider, 3, "/bin/orphan", 999, 200);     // parent ended
-    Add(provider, 4, "/bin/old", 5, 150);          // parent id reused by a younger process
+    Add(provider, 1, "/sbin/init", 0, 100);     // top level
+    Add(provider, 2, "/bin/child", 1, 200);     // parent started earlier
+    Add(provider, 3, "/bin/orphan", 999, 200);  // parent ended
+    Add(provider, 4, "/bin/old", 5, 150);       // parent id reused by a younger process
     Add(provider, 5, "/bin/young", 1, 300);
-    Add(provider, 6, "/bin/sametick", 5, 300);     // created in the parent's tick
+    Add(provider, 6, "/bin/sametick", 5, 300);                   // created in the parent's tick
     Add(provider, 7, "/bin/closed", 1, 400).FullAccess = false;  // no properties: parent 0
     std::vector<TProcessInfo> processes;
     EnsureProcesses(provider, processes);

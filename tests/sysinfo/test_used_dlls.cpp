@@ -15,8 +15,7 @@ struct UsedDLLsTest : ::testing::Test {
     const TLoadedDLL* Entry(const char* fullName) const
     {
         for (const TLoadedDLL& dll : dlls)
-            if (dll.FullName == fullName)
-                return &dll;
+            if (dll.FullName == fullName) return &dll;
         return nullptr;
     }
     std::vector<DWORD> UserPids(const TLoadedDLL& dll) const

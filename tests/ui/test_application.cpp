@@ -17,16 +17,21 @@ TEST(MessageBoxes, AnswerFromTheScriptThenWithTheSafeButton)
 {
     THeadlessBackend backend;
     backend.MessageBoxAnswers = {IDYES, IDOK};
-    EXPECT_EQ(Application->MessageBox("Kill?", "Vantorel", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDYES);
+    EXPECT_EQ(
+        Application->MessageBox("Kill?", "Vantorel", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
+        IDYES);
     EXPECT_EQ(Application->MessageBox("About", "About", MB_OK | MB_ICONINFORMATION), IDOK);
     struct Case {
         UINT flags;
         int answer;
     };
     const Case defaults[] = {
-        {MB_OK, IDOK},           {MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, IDNO},
-        {MB_OKCANCEL, IDCANCEL}, {MB_YESNOCANCEL, IDCANCEL},
-        {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDABORT},
+        {MB_OK, IDOK},
+        {MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, IDNO},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, IDABORT},
     };
     for (const Case& c : defaults)
         EXPECT_EQ(Application->MessageBox("q", "c", c.flags), c.answer) << c.flags;
@@ -43,7 +48,8 @@ TEST(Exceptions, StandardDisplayAndHandlerInsideTheLoop)
     Application->SetTitle("NT Vantorel");
     Application->ShowException(Exception("Cannot open process, pid=4\n\nGetLastError returns: 1"));
     ASSERT_EQ(backend.MessageBoxes.size(), 1u);
-    EXPECT_EQ(backend.MessageBoxes[0].Text, "Cannot open process, pid=4\n\nGetLastError returns: 1");
+    EXPECT_EQ(backend.MessageBoxes[0].Text,
+              "Cannot open process, pid=4\n\nGetLastError returns: 1");
     EXPECT_EQ(backend.MessageBoxes[0].Caption, "NT Vantorel");
     EXPECT_EQ(backend.MessageBoxes[0].Flags, MB_OK | MB_ICONERROR);
 
@@ -70,8 +76,7 @@ public:
     {
         if (Message.Msg >= WM_USER) {
             Received.emplace_back(Message.Msg, Message.LParam);
-            if (Message.LParam == 99)
-                throw Exception("handler failed");
+            if (Message.LParam == 99) throw Exception("handler failed");
             return;
         }
         TWinControl::Dispatch(Message);
@@ -114,8 +119,7 @@ TEST(PostedMessages, AMessagePostedByAHandlerWaitsForTheNextDelivery)
         int* count;
         void Dispatch(TMessage& m) override
         {
-            if (++*count < 3)
-                PostMessageA(Handle(), m.Msg, 0, 0);
+            if (++*count < 3) PostMessageA(Handle(), m.Msg, 0, 0);
         }
     } reposter(nullptr);
     reposter.count = &delivered;
@@ -164,16 +168,17 @@ TEST(ModalForms, EndWithTheResultThatTheScriptCauses)
     const std::vector<Case> cases = {
         {"no action", nullptr, mrCancel},
         {"OK button", [](TCustomForm& f) { static_cast<TTestDialog&>(f).btnOK->Click(); }, mrOk},
-        {"Enter", [](TCustomForm& f) { static_cast<TTestDialog&>(f).edName->PressKey(VK_RETURN); }, mrOk},
-        {"Escape", [](TCustomForm& f) { static_cast<TTestDialog&>(f).edName->PressKey(VK_ESCAPE); }, mrCancel},
+        {"Enter", [](TCustomForm& f) { static_cast<TTestDialog&>(f).edName->PressKey(VK_RETURN); },
+         mrOk},
+        {"Escape", [](TCustomForm& f) { static_cast<TTestDialog&>(f).edName->PressKey(VK_ESCAPE); },
+         mrCancel},
         {"Close", [](TCustomForm& f) { f.Close(); }, mrCancel},
         {"failing action", [](TCustomForm&) { throw Exception("oops"); }, mrCancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TTestDialog dialog(Application);
-        if (c.action)
-            backend.ModalActions.push_back(c.action);
+        if (c.action) backend.ModalActions.push_back(c.action);
         int shows = 0;
         dialog.OnShow = [&](TObject*) { ++shows; };
         EXPECT_EQ(dialog.ShowModal(), c.result);
@@ -215,8 +220,8 @@ TEST(ShortCuts, TheFormDispatchesAKeyToTheEnabledItemThatHasIt)
     std::vector<WORD> keysSeen;
     tree->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { keysSeen.push_back(key); };
 
-    tree->PressKey(VK_F5);      // the menu takes it
-    tree->PressKey(VK_F3);      // disabled item: the key goes on to the tree
+    tree->PressKey(VK_F5);        // the menu takes it
+    tree->PressKey(VK_F3);        // disabled item: the key goes on to the tree
     tree->PressKey('S', ssCtrl);  // a disabled parent disables the item
     tree->PressKey(VK_F5, ssShift);
     EXPECT_EQ(clicked, std::vector<std::string>{"&Refresh"});
@@ -231,8 +236,7 @@ TEST(ShortCuts, TheFormDispatchesAKeyToTheEnabledItemThatHasIt)
     // With KeyPreview the form's OnKeyDown sees keys first and may swallow them.
     form.SetKeyPreview(true);
     form.OnKeyDown = [](TObject*, WORD& key, TShiftState) {
-        if (key == VK_DOWN)
-            key = 0;
+        if (key == VK_DOWN) key = 0;
     };
     tree->PressKey(VK_DOWN);
     tree->PressKey(VK_UP);
@@ -307,7 +311,9 @@ TEST(Loading, LoadedRunsForOwnedComponentsWhenTheFormEndsLoading)
         std::vector<std::string>* log;
         std::string name;
         TProbe(TComponent* owner, std::vector<std::string>* l, std::string n)
-            : TComponent(owner), log(l), name(std::move(n)) {}
+            : TComponent(owner), log(l), name(std::move(n))
+        {
+        }
         void Loaded() override
         {
             log->push_back(name + (Loading() ? " loading" : " done"));

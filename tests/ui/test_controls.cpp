@@ -23,8 +23,7 @@ protected:
         TComponent::Notification(AComponent, Operation);
         if (AComponent == Watched) {
             Heard.push_back(Operation);
-            if (Operation == opRemove)
-                Watched = nullptr;
+            if (Operation == opRemove) Watched = nullptr;
         }
     }
 };
@@ -102,7 +101,9 @@ TEST(Controls, CheckBoxClickTogglesAndEveryChangeFiresOnClick)
     box->SetCaption("Show &unnamed handles");
     box->SetTag(12);
     std::vector<bool> clicks;
-    box->OnClick = [&](TObject* sender) { clicks.push_back(static_cast<TCheckBox*>(sender)->Checked()); };
+    box->OnClick = [&](TObject* sender) {
+        clicks.push_back(static_cast<TCheckBox*>(sender)->Checked());
+    };
     box->Click();
     box->ClickByUser();
     box->SetChecked(false);  // no change: no event
@@ -201,7 +202,8 @@ TEST(Controls, ImageListsNamePicturesAndReferencesToThemClear)
     THeadlessBackend backend;
     TForm form(nullptr);
     auto* images = new TImageList(&form);
-    for (TStockPicture p : {spFolder, spFolderOpen, spProcess, spModule, spDevice, spMissing, spSmile, spProperty})
+    for (TStockPicture p :
+         {spFolder, spFolderOpen, spProcess, spModule, spDevice, spMissing, spSmile, spProperty})
         images->Add(p);
     EXPECT_EQ(images->Count(), 8);
     EXPECT_EQ(images->Entry(5).Stock, spMissing);

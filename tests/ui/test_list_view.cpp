@@ -96,8 +96,7 @@ TEST_F(ListFixture, DeletionFiresOncePerItem)
         }
         EXPECT_EQ(deleted, c.deleted);
         EXPECT_EQ(list->Items().Count(), 3 - static_cast<int>(c.deleted.size()));
-        for (int i = 0; i < list->Items().Count(); ++i)
-            EXPECT_EQ(list->Items()[i]->Index(), i);
+        for (int i = 0; i < list->Items().Count(); ++i) EXPECT_EQ(list->Items()[i]->Index(), i);
     }
 }
 
@@ -150,15 +149,15 @@ TEST_F(ListFixture, CustomSortAsksTheCompareEvent)
 
 TEST_F(ListFixture, CustomSortWithAFunctionAndWithoutAnyCompare)
 {
-    list->CustomSort([](TListItem* a, TListItem* b, LPARAM) { return b->Caption().compare(a->Caption()); }, 0);
+    list->CustomSort(
+        [](TListItem* a, TListItem* b, LPARAM) { return b->Caption().compare(a->Caption()); }, 0);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"c.dll", "b.dll", "a.dll"}));
     list->AlphaSort();
     EXPECT_EQ(Captions(), (std::vector<std::string>{"a.dll", "b.dll", "c.dll"}));
     // A handler that answers at random still leaves every row in the list.
     int calls = 0;
     list->OnCompare = [&](TObject*, TListItem*, TListItem*, int, int& r) { r = (++calls % 3) - 1; };
-    for (int i = 0; i < 50; ++i)
-        AddRow("r" + std::to_string(i), "1");
+    for (int i = 0; i < 50; ++i) AddRow("r" + std::to_string(i), "1");
     list->CustomSort(nullptr, 0);
     EXPECT_EQ(list->Items().Count(), 53);
 }
@@ -170,16 +169,21 @@ TEST_F(ListFixture, ClicksSelectAndFireTheirEvents)
         if (change == ctState)
             log.push_back("Change " + item->Caption() + (item->Selected() ? " on" : " off"));
     };
-    list->OnDblClick = [&](TObject*) { log.push_back("DblClick sel=" + list->Selected()->Caption()); };
-    list->OnColumnClick = [&](TObject*, TListColumn* column) { log.push_back("Column " + column->Caption()); };
+    list->OnDblClick = [&](TObject*) {
+        log.push_back("DblClick sel=" + list->Selected()->Caption());
+    };
+    list->OnColumnClick = [&](TObject*, TListColumn* column) {
+        log.push_back("Column " + column->Caption());
+    };
     list->ClickItem(list->Items()[0]);
     list->DoubleClickItem(list->Items()[2]);
     list->ClickColumn(1);
     list->SetColumnClick(false);
     list->ClickColumn(0);
     list->ClickColumn(7);
-    EXPECT_EQ(log, (std::vector<std::string>{"Change b.dll on", "Change b.dll off", "Change c.dll on",
-                                             "DblClick sel=c.dll", "Column Load base"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Change b.dll on", "Change b.dll off", "Change c.dll on",
+                                        "DblClick sel=c.dll", "Column Load base"}));
     // Keys move the selection.
     list->PressKey(VK_UP);
     EXPECT_EQ(list->ItemIndex(), 1);
@@ -198,8 +202,7 @@ TEST_F(ListFixture, UpdateBracketsNestAndReportOnceAtTheOutermostEnd)
     list->Items().BeginUpdate();
     list->Items().BeginUpdate();
     list->Items().Clear();
-    for (int i = 0; i < 10; ++i)
-        AddRow("x" + std::to_string(i), "1");
+    for (int i = 0; i < 10; ++i) AddRow("x" + std::to_string(i), "1");
     list->Columns().Clear();
     list->Items().EndUpdate();
     EXPECT_EQ(backend.ChangeCount(list, TUIChange::Items), 0);

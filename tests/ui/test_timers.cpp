@@ -19,7 +19,9 @@ struct TimerFixture : ::testing::Test {
         auto* t = new TTimer(&owner);
         t->SetEnabled(enabled);
         t->SetInterval(interval);
-        t->SetOnTimer([this, name](TObject*) { fired.push_back(name + "@" + std::to_string(backend.Now())); });
+        t->SetOnTimer([this, name](TObject*) {
+            fired.push_back(name + "@" + std::to_string(backend.Now()));
+        });
         return t;
     }
     TComponent owner{nullptr};

@@ -26,7 +26,8 @@ public:
 
     bool CanExpand(TTreeNode* Node) override
     {
-        Log.push_back("CanExpand " + Node->Text() + (Node->Expanded() ? " expanded" : " collapsed"));
+        Log.push_back("CanExpand " + Node->Text() +
+                      (Node->Expanded() ? " expanded" : " collapsed"));
         if (LazyChildren.count(Node->Text())) {
             Node->DeleteChildren();
             for (const std::string& child : LazyChildren[Node->Text()])
@@ -64,7 +65,8 @@ protected:
             TTreeNode* node = (info->item.mask & TVIF_PARAM)
                                   ? reinterpret_cast<TTreeNode*>(info->item.lParam)
                                   : Items().GetNode(info->item.hItem);
-            Log.push_back(std::string(info->item.pszText ? "EditEnd " : "EditCancel ") + node->Text());
+            Log.push_back(std::string(info->item.pszText ? "EditEnd " : "EditCancel ") +
+                          node->Text());
         }
         TCustomTreeView::CNNotify(Message);
     }
@@ -96,8 +98,7 @@ struct TreeFixture : ::testing::Test {
     TTreeNode* Find(const std::string& text)
     {
         for (TTreeNode* n = tree->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == text)
-                return n;
+            if (n->Text() == text) return n;
         return nullptr;
     }
     std::vector<std::string> Texts()
@@ -137,14 +138,22 @@ TEST_F(TreeFixture, DeletionFiresOncePerNode)
         std::vector<std::string> left;
     };
     const std::vector<Case> cases = {
-        {"Delete subtree", [](TreeFixture& f) { f.Find("A")->Delete(); },
-         {"A", "A1", "A2", "A2a"}, {"B", "C", "C1"}},
-        {"Items.Delete leaf", [](TreeFixture& f) { f.tree->Items().Delete(f.Find("B")); },
-         {"B"}, {"A", "A1", "A2", "A2a", "C", "C1"}},
-        {"DeleteChildren", [](TreeFixture& f) { f.Find("A")->DeleteChildren(); },
-         {"A1", "A2", "A2a"}, {"A", "B", "C", "C1"}},
-        {"Clear", [](TreeFixture& f) { f.tree->Items().Clear(); },
-         {"A", "A1", "A2", "A2a", "B", "C", "C1"}, {}},
+        {"Delete subtree",
+         [](TreeFixture& f) { f.Find("A")->Delete(); },
+         {"A", "A1", "A2", "A2a"},
+         {"B", "C", "C1"}},
+        {"Items.Delete leaf",
+         [](TreeFixture& f) { f.tree->Items().Delete(f.Find("B")); },
+         {"B"},
+         {"A", "A1", "A2", "A2a", "C", "C1"}},
+        {"DeleteChildren",
+         [](TreeFixture& f) { f.Find("A")->DeleteChildren(); },
+         {"A1", "A2", "A2a"},
+         {"A", "B", "C", "C1"}},
+        {"Clear",
+         [](TreeFixture& f) { f.tree->Items().Clear(); },
+         {"A", "A1", "A2", "A2a", "B", "C", "C1"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +247,9 @@ TEST_F(TreeFixture, DeletingTheSelectionMovesItAndReportsTheChange)
 TEST_F(TreeFixture, CanExpandIsAskedBeforeTheNodeExpandsAndMayRefillIt)
 {
     tree->LazyChildren["C"] = {"C-x", "C-y"};
-    tree->OnExpanded = [&](TObject*, TTreeNode* n) { tree->Log.push_back("Expanded " + n->Text()); };
+    tree->OnExpanded = [&](TObject*, TTreeNode* n) {
+        tree->Log.push_back("Expanded " + n->Text());
+    };
     tree->ExpandNode(Find("C"));
     EXPECT_EQ(tree->Log, (std::vector<std::string>{"CanExpand C collapsed", "Expanded C"}));
     EXPECT_TRUE(Find("C")->Expanded());
@@ -271,7 +282,8 @@ TEST_F(TreeFixture, CanExpandIsAskedBeforeTheNodeExpandsAndMayRefillIt)
 TEST_F(TreeFixture, RecursiveExpandAsksEveryNodeWithChildren)
 {
     Find("A")->Expand(true);
-    EXPECT_EQ(tree->Log, (std::vector<std::string>{"CanExpand A collapsed", "CanExpand A2 collapsed"}));
+    EXPECT_EQ(tree->Log,
+              (std::vector<std::string>{"CanExpand A collapsed", "CanExpand A2 collapsed"}));
     EXPECT_TRUE(Find("A2")->Expanded());
     tree->FullExpand();
     EXPECT_TRUE(Find("C")->Expanded());
@@ -284,8 +296,8 @@ TEST_F(TreeFixture, RecursiveExpandAsksEveryNodeWithChildren)
 TEST_F(TreeFixture, SelectingAHiddenNodeExpandsItsAncestorsFirst)
 {
     tree->SetSelected(Find("A2a"));
-    EXPECT_EQ(tree->Log, (std::vector<std::string>{"CanExpand A collapsed", "CanExpand A2 collapsed",
-                                                   "Change A2a"}));
+    EXPECT_EQ(tree->Log, (std::vector<std::string>{"CanExpand A collapsed",
+                                                   "CanExpand A2 collapsed", "Change A2a"}));
     EXPECT_TRUE(Find("A2a")->IsVisible());
     // Collapsing an ancestor moves the selection up to it.
     Find("A")->Collapse(false);
@@ -331,25 +343,24 @@ TEST_F(TreeFixture, NavigationKeysMoveAmongShownNodes)
     };
     const Case cases[] = {
         {"-", VK_DOWN, "A", false},
-        {"A", VK_DOWN, "A1", true},  // A is expanded by the fixture below
-        {"A2", VK_DOWN, "B", false}, // A2 is collapsed: its child is skipped
+        {"A", VK_DOWN, "A1", true},   // A is expanded by the fixture below
+        {"A2", VK_DOWN, "B", false},  // A2 is collapsed: its child is skipped
         {"B", VK_UP, "A2", false},
         {"A1", VK_UP, "A", false},
         {"C", VK_HOME, "A", false},
         {"A1", VK_END, "C", false},
         {"A1", VK_LEFT, "A", false},
-        {"C", VK_RIGHT, "C", true},  // expands, stays
-        {"B", VK_RIGHT, "B", false}, // nothing to expand
-        {"A", VK_LEFT, "A", false},  // collapses, stays
-        {"A", VK_RIGHT, "A1", true}, // expanded: goes to the first child
+        {"C", VK_RIGHT, "C", true},   // expands, stays
+        {"B", VK_RIGHT, "B", false},  // nothing to expand
+        {"A", VK_LEFT, "A", false},   // collapses, stays
+        {"A", VK_RIGHT, "A1", true},  // expanded: goes to the first child
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " key " + std::to_string(c.key));
         tree->Items().Clear();
         SetUp();
         Find("A")->Expand(false);
-        if (std::string(c.start) != "-")
-            tree->SetSelected(Find(c.start));
+        if (std::string(c.start) != "-") tree->SetSelected(Find(c.start));
         tree->PressKey(c.key);
         ASSERT_NE(tree->Selected(), nullptr);
         EXPECT_EQ(tree->Selected()->Text(), c.after);
@@ -370,13 +381,15 @@ TEST_F(TreeFixture, OnKeyDownCanSwallowAKey)
 // A left click: the button hook, OnMouseDown, the selection, OnMouseUp, in that order.
 TEST_F(TreeFixture, ClickRunsTheHookBeforeTheSelectionMoves)
 {
-    tree->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { tree->Log.push_back("MouseDown"); };
+    tree->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        tree->Log.push_back("MouseDown");
+    };
     tree->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int, int) {
         tree->Log.push_back(b == mbLeft ? "MouseUp left" : "MouseUp right");
     };
     tree->ClickNode(Find("B"));
-    EXPECT_EQ(tree->Log,
-              (std::vector<std::string>{"LButtonHook sel=-", "MouseDown", "Change B", "MouseUp left"}));
+    EXPECT_EQ(tree->Log, (std::vector<std::string>{"LButtonHook sel=-", "MouseDown", "Change B",
+                                                   "MouseUp left"}));
     // A click by coordinates hits the node in that row.
     tree->Log.clear();
     TRect r = tree->NodeRect(Find("C"));
@@ -465,12 +478,15 @@ TEST(TreeSort, SortTypeAndCompareEventOrderSiblings)
     // By data: only with a compare handler, whenever a node's data is set.
     tree->Items().Clear();
     tree->SetSortType(stData);
-    auto value = [](TTreeNode* n) { return static_cast<int>(reinterpret_cast<intptr_t>(n->Data())); };
+    auto value = [](TTreeNode* n) {
+        return static_cast<int>(reinterpret_cast<intptr_t>(n->Data()));
+    };
     std::vector<TTreeNode*> nodes;
     for (int pid : {208, 4, 1200, 8})
         nodes.push_back(tree->Items().AddChildObject(nullptr, std::to_string(pid), nullptr));
     for (size_t i = 0; i < nodes.size(); ++i)
-        nodes[i]->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(std::stoi(nodes[i]->Text()))));
+        nodes[i]->SetData(
+            reinterpret_cast<void*>(static_cast<intptr_t>(std::stoi(nodes[i]->Text()))));
     EXPECT_EQ(tree->Items().Root(0)->Text(), "208") << "no compare handler: no sorting";
     tree->OnCompare = [&](TObject*, TTreeNode* a, TTreeNode* b, int, int& result) {
         result = value(a) - value(b);
@@ -484,7 +500,9 @@ TEST(TreeSort, SortTypeAndCompareEventOrderSiblings)
 
     // An inconsistent handler still leaves every node in place.
     int calls = 0;
-    tree->OnCompare = [&](TObject*, TTreeNode*, TTreeNode*, int, int& result) { result = (++calls % 3) - 1; };
+    tree->OnCompare = [&](TObject*, TTreeNode*, TTreeNode*, int, int& result) {
+        result = (++calls % 3) - 1;
+    };
     tree->AlphaSort();
     EXPECT_EQ(tree->Items().RootCount(), 4);
 }
@@ -504,10 +522,8 @@ public:
     void Changed(TComponent* component, TUIChange what, const void* detail) override
     {
         THeadlessBackend::Changed(component, what, detail);
-        if (component == Watched)
-            ++WatchedReports;
-        if (what != TUIChange::ItemDeleting)
-            return;
+        if (component == Watched) ++WatchedReports;
+        if (what != TUIChange::ItemDeleting) return;
         if (detail)
             DeletingTexts.push_back(static_cast<const TTreeNode*>(detail)->Text());
         else

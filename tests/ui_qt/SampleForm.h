@@ -77,8 +77,7 @@ public:
         Tree->OnExpanding = [this](TObject*, TTreeNode* n, bool&) {
             Log("tree expanding " + Name(n));
             // A lazy tree adds the children when a node first opens.
-            if (n->Count() == 0 && n->HasChildren())
-                Tree->Items().AddChild(n, n->Text() + ".1");
+            if (n->Count() == 0 && n->HasChildren()) Tree->Items().AddChild(n, n->Text() + ".1");
         };
         Tree->OnCollapsing = [this](TObject*, TTreeNode* n, bool&) {
             Log("tree collapsing " + Name(n));
@@ -132,8 +131,7 @@ public:
             Log("column " + std::to_string(c->Index()));
         };
         List->OnChange = [this](TObject*, TListItem* item, TItemChange) {
-            if (item && item->Selected())
-                Log("list change " + item->Caption());
+            if (item && item->Selected()) Log("list change " + item->Caption());
         };
         List->OnDblClick = [this](TObject*) { Log("list dblclick"); };
         for (const char* caption : {"Name", "Value"}) {
@@ -227,8 +225,8 @@ protected:
     {
         auto* poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, [poll, action, popup] {
-            QWidget* w = popup ? QApplication::activePopupWidget()
-                               : QApplication::activeModalWidget();
+            QWidget* w =
+                popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
             if (auto* wanted = dynamic_cast<W*>(w)) {
                 poll->stop();
                 poll->deleteLater();

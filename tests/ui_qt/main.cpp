@@ -11,8 +11,7 @@ QtMessageHandler Standard = nullptr;
 // The offscreen platform says at every window what it cannot do; that is not news.
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.startsWith("This plugin does not support"))
-        return;
+    if (message.startsWith("This plugin does not support")) return;
     if (Standard)
         Standard(type, context, message);
     else
@@ -22,8 +21,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     Standard = qInstallMessageHandler(QuietHandler);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

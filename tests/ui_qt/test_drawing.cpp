@@ -20,8 +20,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
-            ++Paints;
+        if (e->type() == QEvent::Paint) ++Paints;
         return false;
     }
 };
@@ -89,8 +88,7 @@ TEST_F(QtFormTest, TreeNodesAddedDeletedAndSortedOutsideABracketFollowTheModel)
     first->SetText("Zulu");
     Form->Tree->AlphaSort();
     QStringList order;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        order << tree->topLevelItem(i)->text(0);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) order << tree->topLevelItem(i)->text(0);
     EXPECT_EQ(order, (QStringList{"Drivers", "Modules", "Processes", "Zulu"}));
     Form->Processes->Delete();
     EXPECT_EQ(tree->topLevelItemCount(), 3);
@@ -188,8 +186,7 @@ TEST_F(QtFormTest, GrabbedWindowShowsTheControls)
     // Not a blank window: the tree's and the list's pictures and texts vary the pixels.
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 20);
 }
 

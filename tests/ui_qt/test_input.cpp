@@ -84,9 +84,8 @@ TEST_F(QtFormTest, ExpandButtonAndDoubleClickExpandThroughTheModel)
     EXPECT_FALSE(Form->Modules->Expanded());
     EXPECT_FALSE(modules->isExpanded());
 
-    EXPECT_EQ(Form->Events,
-              (Log{"tree expanding Modules", "tree down", "tree change Modules", "tree dblclick",
-                   "tree collapsing Modules"}));
+    EXPECT_EQ(Form->Events, (Log{"tree expanding Modules", "tree down", "tree change Modules",
+                                 "tree dblclick", "tree collapsing Modules"}));
 }
 
 TEST_F(QtFormTest, RightClickOpensThePopupMenuAndTheChosenItemFires)
@@ -102,8 +101,7 @@ TEST_F(QtFormTest, RightClickOpensThePopupMenuAndTheChosenItemFires)
     QTest::mouseClick(tree->viewport(), Qt::RightButton, {},
                       CentreOf(tree, ItemWithText(tree, "Drivers")));
     EXPECT_EQ(Form->Tree->Selected(), Form->Drivers);  // right-click selects in this tree
-    EXPECT_EQ(Form->Events,
-              (Log{"tree right down", "tree change Drivers", "popup", "popup Kill"}));
+    EXPECT_EQ(Form->Events, (Log{"tree right down", "tree change Drivers", "popup", "popup Kill"}));
 }
 
 TEST_F(QtFormTest, ListRowsHeadersAndKeysReachTheListView)

@@ -43,8 +43,7 @@ protected:
     static std::vector<std::string> Rows(std::initializer_list<const char*> names)
     {
         std::vector<std::string> rows;
-        for (const char* name : names)
-            rows.push_back(std::string(name) + "|value of " + name);
+        for (const char* name : names) rows.push_back(std::string(name) + "|value of " + name);
         return rows;
     }
     int SelectedRow() const

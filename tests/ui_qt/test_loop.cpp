@@ -32,18 +32,41 @@ struct TBoxCase {
 };
 
 const TBoxCase BoxCases[] = {
-    {"ok", MB_OK, QMessageBox::NoIcon, {QMessageBox::Ok}, QMessageBox::NoButton, QMessageBox::Ok,
+    {"ok",
+     MB_OK,
+     QMessageBox::NoIcon,
+     {QMessageBox::Ok},
+     QMessageBox::NoButton,
+     QMessageBox::Ok,
      IDOK},
-    {"privilege warning", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, QMessageBox::Warning,
-     {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No, QMessageBox::Yes, IDYES},
-    {"error escaped", MB_OKCANCEL | MB_ICONERROR, QMessageBox::Critical,
-     {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Ok, QMessageBox::NoButton, IDCANCEL},
-    {"question no", MB_YESNOCANCEL | MB_ICONQUESTION, QMessageBox::Question,
-     {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Yes, QMessageBox::No,
+    {"privilege warning",
+     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2,
+     QMessageBox::Warning,
+     {QMessageBox::Yes, QMessageBox::No},
+     QMessageBox::No,
+     QMessageBox::Yes,
+     IDYES},
+    {"error escaped",
+     MB_OKCANCEL | MB_ICONERROR,
+     QMessageBox::Critical,
+     {QMessageBox::Ok, QMessageBox::Cancel},
+     QMessageBox::Ok,
+     QMessageBox::NoButton,
+     IDCANCEL},
+    {"question no",
+     MB_YESNOCANCEL | MB_ICONQUESTION,
+     QMessageBox::Question,
+     {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+     QMessageBox::Yes,
+     QMessageBox::No,
      IDNO},
-    {"retry", MB_ABORTRETRYIGNORE | MB_ICONINFORMATION, QMessageBox::Information,
-     {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, QMessageBox::NoButton,
-     QMessageBox::Retry, IDRETRY},
+    {"retry",
+     MB_ABORTRETRYIGNORE | MB_ICONINFORMATION,
+     QMessageBox::Information,
+     {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+     QMessageBox::NoButton,
+     QMessageBox::Retry,
+     IDRETRY},
 };
 }  // namespace
 
@@ -58,8 +81,7 @@ TEST_F(QtFormTest, MessageBoxesShowTheirFlagsAndReturnThePressedButton)
             EXPECT_EQ(box->text(), "Text");
             EXPECT_EQ(box->icon(), c.Icon);
             std::vector<QMessageBox::StandardButton> buttons;
-            for (QAbstractButton* b : box->buttons())
-                buttons.push_back(box->standardButton(b));
+            for (QAbstractButton* b : box->buttons()) buttons.push_back(box->standardButton(b));
             std::sort(buttons.begin(), buttons.end());
             auto wanted = c.Buttons;
             std::sort(wanted.begin(), wanted.end());
@@ -160,9 +182,8 @@ TEST_F(QtFormTest, EnterPressesTheDefaultButtonOfAModalForm)
     ok->SetDefault(true);
     ok->SetModalResult(mrOk);
     TQtBackend* backend = Backend.get();
-    WhenActive<QWidget>([backend, edit](QWidget*) {
-        QTest::keyClick(backend->WidgetOf(edit), Qt::Key_Return);
-    });
+    WhenActive<QWidget>(
+        [backend, edit](QWidget*) { QTest::keyClick(backend->WidgetOf(edit), Qt::Key_Return); });
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     delete dialog;
 }

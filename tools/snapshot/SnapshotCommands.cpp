@@ -22,7 +22,8 @@ public:
 // A process id in decimal, 1 to 4294967295, nothing else.
 DWORD ParsePid(const AnsiString& text)
 {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != AnsiString::npos)
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != AnsiString::npos)
         throw UsageError("bad process id \"" + EscapeField(text) + "\"");
     const unsigned long long value = std::stoull(text);
     if (value == 0 || value > 0xFFFFFFFFull)
@@ -40,8 +41,7 @@ void RequireRunning(TLocalPSAPI& provider, DWORD pid)
     });
     if (enumerated)
         for (DWORD i = 0; i < count; ++i)
-            if (ids[i] == pid)
-                return;
+            if (ids[i] == pid) return;
     throw UsageError("unknown process id " + IntToStr(pid));
 }
 
@@ -54,8 +54,8 @@ void Processes(TLocalPSAPI& provider, std::ostream& out)
 {
     std::vector<TProcessInfo> processes;
     EnsureProcesses(provider, processes);
-    WriteRow(out, {"pid", "parent_pid", "parent_valid", "name", "full_name", "owner",
-                   "description", "command_line"});
+    WriteRow(out, {"pid", "parent_pid", "parent_valid", "name", "full_name", "owner", "description",
+                   "command_line"});
     for (const TProcessInfo& p : processes)
         WriteRow(out, {Decimal(p.Pid), Decimal(p.ParentPid), p.ParentValid ? "1" : "0", p.Name,
                        p.FullName, p.Owner, p.Description, p.CmdLine});
@@ -106,8 +106,7 @@ void Environment(TLocalPSAPI& provider, DWORD pid, std::ostream& out)
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find("\r\n", start);
-        if (end == AnsiString::npos)
-            end = text.size();
+        if (end == AnsiString::npos) end = text.size();
         const AnsiString line = text.substr(start, end - start);
         const size_t equals = line.find('=');
         if (equals == AnsiString::npos || equals == 0)
@@ -120,8 +119,7 @@ void Environment(TLocalPSAPI& provider, DWORD pid, std::ostream& out)
 
 void ExpectArguments(const std::vector<AnsiString>& args, size_t count)
 {
-    if (args.size() < count)
-        throw UsageError("\"" + args[0] + "\" needs a process id; " + Usage);
+    if (args.size() < count) throw UsageError("\"" + args[0] + "\" needs a process id; " + Usage);
     if (args.size() > count)
         throw UsageError("unexpected argument \"" + EscapeField(args[count]) + "\"; " + Usage);
 }
@@ -132,8 +130,7 @@ int RunSnapshotCommand(TLocalPSAPI& provider, const std::vector<AnsiString>& arg
                        std::ostream& out, std::ostream& err)
 {
     try {
-        if (args.empty())
-            throw UsageError(AnsiString("no command; ") + Usage);
+        if (args.empty()) throw UsageError(AnsiString("no command; ") + Usage);
         const AnsiString& command = args[0];
         if (command == "processes" || command == "dlls" || command == "drivers") {
             ExpectArguments(args, 1);

@@ -9,18 +9,26 @@ AnsiString EscapeField(const AnsiString& field)
     for (const char c : field) {
         const unsigned char byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '\t': escaped += "\\t"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\\': escaped += "\\\\"; break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-                escaped += hex;
-            } else {
-                escaped += c;
-            }
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '\\':
+                escaped += "\\\\";
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+                    escaped += hex;
+                } else {
+                    escaped += c;
+                }
         }
     }
     return escaped;
@@ -36,8 +44,7 @@ AnsiString AddressText(DWORD_PTR address)
 void WriteRow(std::ostream& out, const std::vector<AnsiString>& fields)
 {
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            out << '\t';
+        if (i > 0) out << '\t';
         out << EscapeField(fields[i]);
     }
     out << '\n';

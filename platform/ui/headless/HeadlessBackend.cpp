@@ -13,8 +13,7 @@ THeadlessBackend::THeadlessBackend()
 
 THeadlessBackend::~THeadlessBackend()
 {
-    if (Application && &Application->Backend() == this)
-        Application->SetBackend(nullptr);
+    if (Application && &Application->Backend() == this) Application->SetBackend(nullptr);
 }
 
 void THeadlessBackend::AdvanceClock(uint64_t milliseconds)
@@ -25,8 +24,7 @@ void THeadlessBackend::AdvanceClock(uint64_t milliseconds)
                                     [](const TRunningTimer& a, const TRunningTimer& b) {
                                         return a.Due != b.Due ? a.Due < b.Due : a.Order < b.Order;
                                     });
-        if (due == FTimers.end() || due->Due > target)
-            break;
+        if (due == FTimers.end() || due->Due > target) break;
         FNow = due->Due;
         TTimer* timer = due->Timer;
         // The next interval starts now; the handler may stop or restart the timer.
@@ -49,16 +47,15 @@ int THeadlessBackend::PumpMessages()
 int64_t THeadlessBackend::TimeLeft(const TTimer* timer) const
 {
     for (const TRunningTimer& t : FTimers)
-        if (t.Timer == timer)
-            return static_cast<int64_t>(t.Due - FNow);
+        if (t.Timer == timer) return static_cast<int64_t>(t.Due - FNow);
     return -1;
 }
 
 int THeadlessBackend::ChangeCount(const TComponent* component, TUIChange what) const
 {
-    return static_cast<int>(std::count_if(Changes.begin(), Changes.end(), [&](const TReportedChange& c) {
-        return c.Component == component && c.What == what;
-    }));
+    return static_cast<int>(std::count_if(
+        Changes.begin(), Changes.end(),
+        [&](const TReportedChange& c) { return c.Component == component && c.What == what; }));
 }
 
 void THeadlessBackend::Changed(TComponent* component, TUIChange what, const void* detail)
@@ -70,10 +67,12 @@ void THeadlessBackend::Destroying(TComponent* component)
 {
     // Nothing keeps a peer here; forget what the component was told so that a new component
     // at the same address starts with a clean record.
-    Changes.erase(std::remove_if(Changes.begin(), Changes.end(),
-                                 [&](const TReportedChange& c) { return c.Component == component; }),
-                  Changes.end());
-    ModalForms.erase(std::remove(ModalForms.begin(), ModalForms.end(), component), ModalForms.end());
+    Changes.erase(
+        std::remove_if(Changes.begin(), Changes.end(),
+                       [&](const TReportedChange& c) { return c.Component == component; }),
+        Changes.end());
+    ModalForms.erase(std::remove(ModalForms.begin(), ModalForms.end(), component),
+                     ModalForms.end());
     Popups.erase(std::remove_if(Popups.begin(), Popups.end(),
                                 [&](const TShownPopup& p) {
                                     return static_cast<const void*>(p.Menu) == component;
@@ -111,10 +110,18 @@ int THeadlessBackend::MessageBox(const AnsiString& text, const AnsiString& capti
         MessageBoxAnswers.pop_front();
     } else {
         switch (flags & MB_TYPEMASK) {
-        case MB_OK: answer = IDOK; break;
-        case MB_YESNO: answer = IDNO; break;
-        case MB_ABORTRETRYIGNORE: answer = IDABORT; break;
-        default: answer = IDCANCEL; break;
+            case MB_OK:
+                answer = IDOK;
+                break;
+            case MB_YESNO:
+                answer = IDNO;
+                break;
+            case MB_ABORTRETRYIGNORE:
+                answer = IDABORT;
+                break;
+            default:
+                answer = IDCANCEL;
+                break;
         }
     }
     MessageBoxes.push_back(TShownMessageBox{text, caption, flags, answer});
@@ -125,8 +132,7 @@ void THeadlessBackend::ShowModal(TCustomForm* form)
 {
     ModalForms.push_back(form);
     ModalCaptions.push_back(form->Caption());
-    if (ModalActions.empty())
-        return;
+    if (ModalActions.empty()) return;
     TModalAction action = ModalActions.front();
     ModalActions.pop_front();
     // As inside a modal loop: an error of the action is shown, the dialog stays modal.

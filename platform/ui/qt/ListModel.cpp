@@ -9,12 +9,12 @@ namespace {
 Qt::Alignment AlignmentOf(TAlignment a)
 {
     switch (a) {
-    case taRightJustify:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter:
-        return Qt::AlignCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
+        case taRightJustify:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case taCenter:
+            return Qt::AlignCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 }  // namespace
@@ -31,11 +31,9 @@ int TListModel::columnCount(const QModelIndex& parent) const
 
 TListItem* TListModel::ItemAt(int row) const
 {
-    if (!FList)
-        return nullptr;
+    if (!FList) return nullptr;
     const TListItems& items = FList->Items();
-    if (row < 0 || row >= FRows || row >= items.Count())
-        return nullptr;
+    if (row < 0 || row >= FRows || row >= items.Count()) return nullptr;
     TListItem* item = items[row];
     return item->Deleting() ? nullptr : item;
 }
@@ -43,39 +41,35 @@ TListItem* TListModel::ItemAt(int row) const
 QVariant TListModel::data(const QModelIndex& index, int role) const
 {
     const TListItem* item = ItemAt(index.row());
-    if (!item)
-        return QVariant();
+    if (!item) return QVariant();
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        if (column == 0)
-            return ToQString(item->Caption());
-        if (column - 1 < item->SubItems().Count())
-            return ToQString(item->SubItems()[column - 1]);
-        return QString();
-    case Qt::DecorationRole:
-        if (column == 0 && item->ImageIndex() >= 0 && FList->SmallImages())
-            return ImageListIcon(FList->SmallImages(), item->ImageIndex());
-        return QVariant();
-    case Qt::TextAlignmentRole:
-        if (FList && column < FList->Columns().Count())
-            return QVariant::fromValue(AlignmentOf(FList->Columns()[column]->Alignment()));
-        return QVariant();
-    default:
-        return QVariant();
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            if (column == 0) return ToQString(item->Caption());
+            if (column - 1 < item->SubItems().Count())
+                return ToQString(item->SubItems()[column - 1]);
+            return QString();
+        case Qt::DecorationRole:
+            if (column == 0 && item->ImageIndex() >= 0 && FList->SmallImages())
+                return ImageListIcon(FList->SmallImages(), item->ImageIndex());
+            return QVariant();
+        case Qt::TextAlignmentRole:
+            if (FList && column < FList->Columns().Count())
+                return QVariant::fromValue(AlignmentOf(FList->Columns()[column]->Alignment()));
+            return QVariant();
+        default:
+            return QVariant();
     }
 }
 
 QVariant TListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (!FList)
-        return QVariant();
+    if (!FList) return QVariant();
     const TListColumns& columns = FList->Columns();
     if (orientation != Qt::Horizontal || section < 0 || section >= columns.Count())
         return QVariant();
-    if (role == Qt::DisplayRole)
-        return ToQString(columns[section]->Caption());
+    if (role == Qt::DisplayRole) return ToQString(columns[section]->Caption());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(AlignmentOf(columns[section]->Alignment()));
     return QVariant();
@@ -87,8 +81,7 @@ void TListModel::Publish()
     if (FList) {
         const TListItems& items = FList->Items();
         FShown.reserve(static_cast<size_t>(items.Count()));
-        for (int i = 0; i < items.Count(); ++i)
-            FShown.push_back(items[i]);
+        for (int i = 0; i < items.Count(); ++i) FShown.push_back(items[i]);
     }
     FRows = static_cast<int>(FShown.size());
 }
@@ -118,8 +111,7 @@ void TListModel::RowsReordered()
     using THeld = std::pair<const TListItem*, int>;  // an item and its new row
     std::vector<THeld> held;
     for (const QModelIndex& index : from)
-        if (const TListItem* item = shownAt(index))
-            held.push_back({item, -1});
+        if (const TListItem* item = shownAt(index)) held.push_back({item, -1});
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
     auto find = [&held](const TListItem* item) {
@@ -129,8 +121,7 @@ void TListModel::RowsReordered()
     const TListItems& items = FList->Items();
     for (int i = 0; !held.empty() && i < items.Count(); ++i) {
         const auto at = find(items[i]);
-        if (at != held.end())
-            at->second = i;
+        if (at != held.end()) at->second = i;
     }
     QModelIndexList to;
     to.reserve(from.size());
@@ -152,8 +143,7 @@ void TListModel::Detach()
 
 void TListModel::RowChanged(int row)
 {
-    if (row >= 0 && row < FRows)
-        emit dataChanged(index(row, 0), index(row, FColumns - 1));
+    if (row >= 0 && row < FRows) emit dataChanged(index(row, 0), index(row, FColumns - 1));
 }
 
 void TListModel::RowInserted(int row)
@@ -167,8 +157,7 @@ void TListModel::RowInserted(int row)
 
 void TListModel::HeaderChanged()
 {
-    if (!FList)
-        return;
+    if (!FList) return;
     const int columns = std::max(1, FList->Columns().Count());
     if (columns != FColumns) {
         Reset();

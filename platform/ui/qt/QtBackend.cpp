@@ -30,27 +30,26 @@ bool IsToolbarItem(const TControl* control)
 // Keys that an edit box keeps for itself even with Ctrl: copy, paste, undo, word moves.
 bool IsEditingKey(WORD vk, TShiftState shift)
 {
-    if (shift & ssAlt)
-        return false;
+    if (shift & ssAlt) return false;
     if (!(shift & ssCtrl))
         return !(vk >= VK_F1 && vk <= VK_F12) && vk != VK_RETURN && vk != VK_ESCAPE;
     switch (vk) {
-    case 'A':
-    case 'C':
-    case 'V':
-    case 'X':
-    case 'Z':
-    case 'Y':
-    case VK_INSERT:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_HOME:
-    case VK_END:
-    case VK_BACK:
-    case VK_DELETE:
-        return true;
-    default:
-        return false;
+        case 'A':
+        case 'C':
+        case 'V':
+        case 'X':
+        case 'Z':
+        case 'Y':
+        case VK_INSERT:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_HOME:
+        case VK_END:
+        case VK_BACK:
+        case VK_DELETE:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -59,15 +58,13 @@ QString MenuText(const TMenuItem* item)
     QString text = ToQString(item->Caption());
     const AnsiString shortCut = ShortCutToText(item->ShortCut());
     // Shown beside the caption only: the form's key handling fires short-cuts, Qt must not.
-    if (!shortCut.empty())
-        text += "\t" + ToQString(shortCut);
+    if (!shortCut.empty()) text += "\t" + ToQString(shortCut);
     return text;
 }
 
 void ApplyItem(QAction* action, const TMenuItem* item)
 {
-    if (!action->isSeparator())
-        action->setText(MenuText(item));
+    if (!action->isSeparator()) action->setText(MenuText(item));
     action->setEnabled(item->Enabled());
     action->setVisible(item->Visible());
     action->setCheckable(item->Checked());
@@ -83,14 +80,11 @@ TQtBackend::TQtBackend()
 
 TQtBackend::~TQtBackend()
 {
-    if (FOverrideCursor)
-        QApplication::restoreOverrideCursor();
-    for (auto& entry : FTimers)
-        delete entry.second;
+    if (FOverrideCursor) QApplication::restoreOverrideCursor();
+    for (auto& entry : FTimers) delete entry.second;
     FTimers.clear();
     FPeers.clear();
-    if (Application)
-        Application->SetBackend(nullptr);
+    if (Application) Application->SetBackend(nullptr);
 }
 
 TQtPeer* TQtBackend::PeerOf(const TComponent* component) const
@@ -107,41 +101,33 @@ QWidget* TQtBackend::WidgetOf(const TComponent* component) const
 
 TQtPeer* TQtBackend::EnsurePeer(TControl* control)
 {
-    if (!control)
-        return nullptr;
+    if (!control) return nullptr;
     if (TQtPeer* existing = PeerOf(control)) {
-        if (existing->Widget())
-            return existing;
+        if (existing->Widget()) return existing;
         FPeers.erase(control);  // its widget went with an old parent's
     }
     TQtPeer* parentPeer = nullptr;
     if (!dynamic_cast<TCustomForm*>(control)) {
         parentPeer = control->Parent() ? PeerOf(control->Parent()) : nullptr;
-        if (!parentPeer || !parentPeer->Widget())
-            return nullptr;
+        if (!parentPeer || !parentPeer->Widget()) return nullptr;
     }
     std::unique_ptr<TQtPeer> made = MakePeer(*this, control);
-    if (!made)
-        return nullptr;
+    if (!made) return nullptr;
     TQtPeer* peer = made.get();
     FPeers[control] = std::move(made);
-    if (parentPeer)
-        parentPeer->AttachChild(peer);
+    if (parentPeer) parentPeer->AttachChild(peer);
     auto* win = dynamic_cast<TWinControl*>(control);
     if (win)
-        for (int i = 0; i < win->ControlCount(); ++i)
-            EnsurePeer(win->Controls(i));
+        for (int i = 0; i < win->ControlCount(); ++i) EnsurePeer(win->Controls(i));
     peer->SyncAll();
-    if (win)
-        LayoutChildren(win);
+    if (win) LayoutChildren(win);
     return peer;
 }
 
 void TQtBackend::DropPeerTree(TControl* control)
 {
     if (auto* win = dynamic_cast<TWinControl*>(control))
-        for (int i = 0; i < win->ControlCount(); ++i)
-            DropPeerTree(win->Controls(i));
+        for (int i = 0; i < win->ControlCount(); ++i) DropPeerTree(win->Controls(i));
     FPeers.erase(control);
 }
 
@@ -149,7 +135,8 @@ void TQtBackend::Watch(QObject* object, TQtPeer* peer)
 {
     if (!FWatched.contains(object)) {
         object->installEventFilter(this);
-        connect(object, &QObject::destroyed, this, [this](QObject* gone) { FWatched.remove(gone); });
+        connect(object, &QObject::destroyed, this,
+                [this](QObject* gone) { FWatched.remove(gone); });
     }
     FWatched.insert(object, peer);
 }
@@ -167,8 +154,7 @@ void TQtBackend::Unwatch(TQtPeer* peer)
 bool TQtBackend::eventFilter(QObject* watched, QEvent* event)
 {
     auto it = FWatched.constFind(watched);
-    if (it == FWatched.constEnd())
-        return false;
+    if (it == FWatched.constEnd()) return false;
     return it.value()->Input(watched, event);
 }
 
@@ -176,8 +162,7 @@ void TQtBackend::LayoutChildren(TWinControl* control)
 {
     // Looked up first: the control may be one that has gone (a host resized on its way out).
     TQtPeer* peer = PeerOf(control);
-    if (!peer || !peer->ClientHost())
-        return;
+    if (!peer || !peer->ClientHost()) return;
     const TRect client = peer->ClientRect();
     std::vector<TAlignRequest> requests;
     std::vector<TQtPeer*> children;
@@ -185,8 +170,7 @@ void TQtBackend::LayoutChildren(TWinControl* control)
     for (int i = 0; i < control->ControlCount(); ++i) {
         TControl* child = control->Controls(i);
         TQtPeer* childPeer = PeerOf(child);
-        if (!childPeer || !childPeer->Widget() || childPeer->LaidOutIn() != control)
-            continue;
+        if (!childPeer || !childPeer->Widget() || childPeer->LaidOutIn() != control) continue;
         TAlignRequest request;
         request.Align = child->Align();
         request.Bounds = child->BoundsRect();
@@ -195,9 +179,9 @@ void TQtBackend::LayoutChildren(TWinControl* control)
             // Toolbars sit in their dock by position and row, as large as their buttons.
             const QSize size = childPeer->Widget()->sizeHint();
             request.Align = alNone;
-            request.Bounds = TRect(toolbar->DockPos(), toolbar->DockRow() * size.height(),
-                                   toolbar->DockPos() + size.width(),
-                                   (toolbar->DockRow() + 1) * size.height());
+            request.Bounds =
+                TRect(toolbar->DockPos(), toolbar->DockRow() * size.height(),
+                      toolbar->DockPos() + size.width(), (toolbar->DockRow() + 1) * size.height());
         }
         requests.push_back(request);
         children.push_back(childPeer);
@@ -222,8 +206,7 @@ bool TQtBackend::RouteKey(TWinControl* control, const QKeyEvent& event, bool tex
     if (vk == 0 || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_TAB)
         return false;
     const TShiftState shift = ShiftStateOf(event.modifiers());
-    if (!textKeys && IsEditingKey(vk, shift))
-        return false;
+    if (!textKeys && IsEditingKey(vk, shift)) return false;
     Application->RunGuarded(control, [control, vk, shift] { control->PressKey(vk, shift); });
     return true;
 }
@@ -243,8 +226,7 @@ void TQtBackend::Changed(TComponent* component, TUIChange what, const void* deta
     }
     if (dynamic_cast<TCustomImageList*>(component)) {
         // Pictures are looked up when drawn: the views that use the list draw anew.
-        for (auto& entry : FPeers)
-            entry.second->Changed(TUIChange::Picture, nullptr);
+        for (auto& entry : FPeers) entry.second->Changed(TUIChange::Picture, nullptr);
     }
 }
 
@@ -269,11 +251,9 @@ void TQtBackend::ControlChanged(TControl* control, TUIChange what, const void* d
             EnsurePeer(form);  // made with every control, and shown
             return;
         }
-        if (!form->Visible())
-            EndModalLoops(form);
+        if (!form->Visible()) EndModalLoops(form);
     }
-    if (TQtPeer* peer = PeerOf(control))
-        peer->Changed(what, detail);
+    if (TQtPeer* peer = PeerOf(control)) peer->Changed(what, detail);
 }
 
 void TQtBackend::ParentChanged(TControl* control)
@@ -284,13 +264,11 @@ void TQtBackend::ParentChanged(TControl* control)
             ToolbarButtonChanged(entry.second.get(), control, TUIChange::Parent);
         return;
     }
-    if (dynamic_cast<TCustomForm*>(control))
-        return;  // forms stay windows of their own
+    if (dynamic_cast<TCustomForm*>(control)) return;  // forms stay windows of their own
     if (TQtPeer* peer = PeerOf(control)) {
         TWinControl* old = peer->LaidOutIn();
         DropPeerTree(control);
-        if (old)
-            LayoutChildrenSoon(old);
+        if (old) LayoutChildrenSoon(old);
     }
     if (control->Parent() && PeerOf(control->Parent())) {
         EnsurePeer(control);
@@ -300,8 +278,7 @@ void TQtBackend::ParentChanged(TControl* control)
 
 void TQtBackend::Destroying(TComponent* component)
 {
-    if (auto* form = dynamic_cast<TCustomForm*>(component))
-        EndModalLoops(form);
+    if (auto* form = dynamic_cast<TCustomForm*>(component)) EndModalLoops(form);
     if (auto* timer = dynamic_cast<TTimer*>(component)) {
         auto it = FTimers.find(timer);
         if (it != FTimers.end()) {
@@ -317,8 +294,7 @@ void TQtBackend::Destroying(TComponent* component)
         ForgetItem(item);
         return;
     }
-    if (auto* control = dynamic_cast<TControl*>(component))
-        DropPeerTree(control);
+    if (auto* control = dynamic_cast<TControl*>(component)) DropPeerTree(control);
     FPeers.erase(component);
 }
 
@@ -341,16 +317,14 @@ void TQtBackend::FillMenu(QWidget* menu, TMenuItem* parent, bool connectTriggere
             action = new QAction(menu);
             if (connectTriggered)
                 connect(action, &QAction::triggered, this, [this, action] {
-                    if (TMenuItem* chosen = ItemOfAction(action))
-                        chosen->ChooseByUser();
+                    if (TMenuItem* chosen = ItemOfAction(action)) chosen->ChooseByUser();
                 });
         }
         ApplyItem(action, item);
         menu->addAction(action);
         FActionItems.insert(action, item);
         FItemActions[item].push_back(action);
-        connect(action, &QObject::destroyed, this,
-                [this, action] { FActionItems.remove(action); });
+        connect(action, &QObject::destroyed, this, [this, action] { FActionItems.remove(action); });
     }
 }
 
@@ -362,61 +336,53 @@ TMenuItem* TQtBackend::ItemOfAction(QAction* action) const
 void TQtBackend::UpdateActions(TMenuItem* item)
 {
     auto it = FItemActions.find(item);
-    if (it == FItemActions.end())
-        return;
+    if (it == FItemActions.end()) return;
     auto& actions = it->second;
     actions.erase(std::remove_if(actions.begin(), actions.end(),
                                  [](const QPointer<QAction>& a) { return a.isNull(); }),
                   actions.end());
-    for (const QPointer<QAction>& action : actions)
-        ApplyItem(action.data(), item);
+    for (const QPointer<QAction>& action : actions) ApplyItem(action.data(), item);
 }
 
 void TQtBackend::ForgetItem(const TMenuItem* item)
 {
     auto it = FItemActions.find(item);
-    if (it == FItemActions.end())
-        return;
+    if (it == FItemActions.end()) return;
     for (const QPointer<QAction>& action : it->second)
-        if (action)
-            FActionItems.remove(action.data());
+        if (action) FActionItems.remove(action.data());
     FItemActions.erase(it);
 }
 
 void TQtBackend::MenuChanged(TMenu* menu, TUIChange what, TMenuItem* item)
 {
     switch (what) {
-    case TUIChange::Text:
-    case TUIChange::Enabled:
-    case TUIChange::Visible:
-    case TUIChange::Checked:
-    case TUIChange::Picture:
-        if (item) {
-            UpdateActions(item);
-            return;
-        }
-        break;
-    case TUIChange::ItemDeleting:
-        if (item)
-            ForgetItem(item);
-        break;
-    default:
-        break;
+        case TUIChange::Text:
+        case TUIChange::Enabled:
+        case TUIChange::Visible:
+        case TUIChange::Checked:
+        case TUIChange::Picture:
+            if (item) {
+                UpdateActions(item);
+                return;
+            }
+            break;
+        case TUIChange::ItemDeleting:
+            if (item) ForgetItem(item);
+            break;
+        default:
+            break;
     }
-    if (dynamic_cast<TMainMenu*>(menu))
-        RebuildMenuBarsSoon();
+    if (dynamic_cast<TMainMenu*>(menu)) RebuildMenuBarsSoon();
 }
 
 // A menu bar is rebuilt from the loop, never while one of its menus is handling a choice.
 void TQtBackend::RebuildMenuBarsSoon()
 {
-    if (FMenuRebuildPending)
-        return;
+    if (FMenuRebuildPending) return;
     FMenuRebuildPending = true;
     QTimer::singleShot(0, this, [this] {
         FMenuRebuildPending = false;
-        for (auto& entry : FPeers)
-            RebuildFormMenu(entry.second.get());
+        for (auto& entry : FPeers) RebuildFormMenu(entry.second.get());
     });
 }
 
@@ -426,12 +392,10 @@ void TQtBackend::PopupMenu(TPopupMenu* menu, int x, int y)
     {
         QMenu popup(ActiveWindowWidget());
         FillMenu(&popup, menu->Items(), false);
-        if (QAction* action = popup.exec(QPoint(x, y)))
-            chosen = ItemOfAction(action);
+        if (QAction* action = popup.exec(QPoint(x, y))) chosen = ItemOfAction(action);
     }
     // After the menu has gone: the handler may free the menu itself.
-    if (chosen)
-        chosen->ChooseByUser();
+    if (chosen) chosen->ChooseByUser();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -448,8 +412,7 @@ void TQtBackend::RunMessageLoop()
 
 void TQtBackend::QuitMessageLoop()
 {
-    if (FMainLoop)
-        FMainLoop->exit();
+    if (FMainLoop) FMainLoop->exit();
 }
 
 void TQtBackend::ProcessMessages()
@@ -459,15 +422,13 @@ void TQtBackend::ProcessMessages()
 
 void TQtBackend::MessagesPosted()
 {
-    if (FPostPending)
-        return;
+    if (FPostPending) return;
     FPostPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             FPostPending = false;
-            if (Application)
-                Application->DeliverPostedMessages();
+            if (Application) Application->DeliverPostedMessages();
         },
         Qt::QueuedConnection);
 }
@@ -478,8 +439,7 @@ void TQtBackend::StartTimer(TTimer* timer, unsigned interval)
     if (!qtTimer) {
         qtTimer = new QTimer(this);
         connect(qtTimer, &QTimer::timeout, this, [this, timer] {
-            if (FTimers.count(timer))
-                timer->Fire();
+            if (FTimers.count(timer)) timer->Fire();
         });
     }
     qtTimer->start(static_cast<int>(interval));
@@ -488,36 +448,30 @@ void TQtBackend::StartTimer(TTimer* timer, unsigned interval)
 void TQtBackend::StopTimer(TTimer* timer)
 {
     auto it = FTimers.find(timer);
-    if (it != FTimers.end())
-        it->second->stop();
+    if (it != FTimers.end()) it->second->stop();
 }
 
 QWidget* TQtBackend::ActiveWindowWidget() const
 {
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
+    if (QWidget* active = QApplication::activeWindow()) return active;
     return Application ? WidgetOf(Application->MainForm()) : nullptr;
 }
 
 int TQtBackend::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
 {
     // A question asked under the hourglass still shows the arrow over its buttons.
-    if (FOverrideCursor)
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (FOverrideCursor) QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int answer = ShowQtMessageBox(ActiveWindowWidget(), text, caption, flags);
-    if (FOverrideCursor)
-        QApplication::restoreOverrideCursor();
+    if (FOverrideCursor) QApplication::restoreOverrideCursor();
     return answer;
 }
 
 void TQtBackend::ShowModal(TCustomForm* form)
 {
-    if (!EnsurePeer(form) || !form->Visible())
-        return;
+    if (!EnsurePeer(form) || !form->Visible()) return;
     QEventLoop loop;
     FModalLoops.push_back({form, &loop});
-    if (form->ModalResult() == mrNone)
-        loop.exec();
+    if (form->ModalResult() == mrNone) loop.exec();
     FModalLoops.erase(std::remove_if(FModalLoops.begin(), FModalLoops.end(),
                                      [&](const TModalLoop& m) { return m.Loop == &loop; }),
                       FModalLoops.end());
@@ -538,8 +492,7 @@ void TQtBackend::EndModalLoops(const TCustomForm* form)
 void TQtBackend::SetCursor(TCursor cursor)
 {
     if (cursor == crHourGlass) {
-        if (!FOverrideCursor)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!FOverrideCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
         FOverrideCursor = true;
     } else if (FOverrideCursor) {
         QApplication::restoreOverrideCursor();
@@ -549,16 +502,14 @@ void TQtBackend::SetCursor(TCursor cursor)
 
 void TQtBackend::ListFonts(TStringList& fonts)
 {
-    for (const QString& family : QFontDatabase::families())
-        fonts.Add(FromQString(family));
+    for (const QString& family : QFontDatabase::families()) fonts.Add(FromQString(family));
 }
 
 bool TQtBackend::ClientOrigin(const TControl* control, TPoint& origin)
 {
     TQtPeer* peer = PeerOf(control);
     QWidget* widget = peer ? peer->ClientOriginWidget() : nullptr;
-    if (!widget)
-        return false;
+    if (!widget) return false;
     const QPoint p = widget->mapToGlobal(QPoint(0, 0));
     origin = TPoint(p.x(), p.y());
     return true;

@@ -7,18 +7,18 @@ QColor ToQColor(TColor color, const QPalette& palette)
 {
     if (color < 0) {
         switch (color) {
-        case clWindow:
-            return palette.color(QPalette::Base);
-        case clWindowText:
-            return palette.color(QPalette::Text);
-        case clBtnText:
-            return palette.color(QPalette::ButtonText);
-        case clHighlight:
-            return palette.color(QPalette::Highlight);
-        case clScrollBar:
-        case clBtnFace:
-        default:
-            return palette.color(QPalette::Window);
+            case clWindow:
+                return palette.color(QPalette::Base);
+            case clWindowText:
+                return palette.color(QPalette::Text);
+            case clBtnText:
+                return palette.color(QPalette::ButtonText);
+            case clHighlight:
+                return palette.color(QPalette::Highlight);
+            case clScrollBar:
+            case clBtnFace:
+            default:
+                return palette.color(QPalette::Window);
         }
     }
     const auto rgb = static_cast<uint32_t>(color);

@@ -44,33 +44,31 @@ public:
     void Changed(TUIChange what, const void* detail) override
     {
         QWidget* window = Widget();
-        if (!window)
-            return;
+        if (!window) return;
         switch (what) {
-        case TUIChange::Text:
-            window->setWindowTitle(ToQString(FForm->Caption()));
-            break;
-        case TUIChange::Bounds:
-            ApplyWindowState();
-            ApplySize();
-            break;
-        case TUIChange::Visible:
-            ApplyVisible();
-            break;
-        case TUIChange::Options:
-            // The menu or the border style changed.
-            if (window->windowFlags() != WindowFlags(FForm) && !window->isVisible())
-                window->setWindowFlags(WindowFlags(FForm));
-            RebuildMenu();
-            break;
-        case TUIChange::Selection:
-            if (TWinControl* active = FForm->ActiveControl())
-                if (QWidget* w = Backend().WidgetOf(active))
-                    w->setFocus(Qt::OtherFocusReason);
-            break;
-        default:
-            TQtPeer::Changed(what, detail);
-            break;
+            case TUIChange::Text:
+                window->setWindowTitle(ToQString(FForm->Caption()));
+                break;
+            case TUIChange::Bounds:
+                ApplyWindowState();
+                ApplySize();
+                break;
+            case TUIChange::Visible:
+                ApplyVisible();
+                break;
+            case TUIChange::Options:
+                // The menu or the border style changed.
+                if (window->windowFlags() != WindowFlags(FForm) && !window->isVisible())
+                    window->setWindowFlags(WindowFlags(FForm));
+                RebuildMenu();
+                break;
+            case TUIChange::Selection:
+                if (TWinControl* active = FForm->ActiveControl())
+                    if (QWidget* w = Backend().WidgetOf(active)) w->setFocus(Qt::OtherFocusReason);
+                break;
+            default:
+                TQtPeer::Changed(what, detail);
+                break;
         }
     }
 
@@ -83,8 +81,7 @@ public:
             Application->RunGuarded(form, [form] { form->Close(); });
             return true;
         }
-        if (watched == Widget() && event->type() == QEvent::Resize)
-            KeepClientSize();
+        if (watched == Widget() && event->type() == QEvent::Resize) KeepClientSize();
         return TQtPeer::Input(watched, event);
     }
 
@@ -98,8 +95,7 @@ public:
             FMenuBar = nullptr;
             FLayout->setMenuBar(nullptr);
         }
-        if (!menu || !window)
-            return;
+        if (!menu || !window) return;
         auto* bar = new QMenuBar(window);
         Backend().FillMenu(bar, menu->Items(), true);
         FLayout->setMenuBar(bar);
@@ -109,8 +105,7 @@ public:
 private:
     static Qt::WindowFlags WindowFlags(const TCustomForm* form)
     {
-        const bool dialog =
-            form->BorderStyle() == bsDialog || form->BorderStyle() == bsToolWindow;
+        const bool dialog = form->BorderStyle() == bsDialog || form->BorderStyle() == bsToolWindow;
         return dialog ? Qt::Dialog : Qt::Window;
     }
 
@@ -119,23 +114,19 @@ private:
     void ApplySize()
     {
         QWidget* window = Widget();
-        if (!window || FForm->WindowState() != wsNormal)
-            return;
+        if (!window || FForm->WindowState() != wsNormal) return;
         const QSize wanted(FForm->Width(), FForm->Height() + MenuHeight());
         if (wanted.width() > 0 && wanted.height() > 0 && window->size() != wanted)
             window->resize(wanted);
-        if (FForm->Position() == poDesigned)
-            window->move(FForm->Left(), FForm->Top());
+        if (FForm->Position() == poDesigned) window->move(FForm->Left(), FForm->Top());
     }
 
     void Place()
     {
         QWidget* window = Widget();
-        if (FForm->Position() != poScreenCenter)
-            return;
+        if (FForm->Position() != poScreenCenter) return;
         QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
+        if (!screen) return;
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
@@ -144,32 +135,30 @@ private:
     void ApplyVisible()
     {
         QWidget* window = Widget();
-        if (!window)
-            return;
+        if (!window) return;
         if (!FForm->Visible()) {
             window->hide();
             return;
         }
-        if (window->isVisible())
-            return;
+        if (window->isVisible()) return;
         window->setWindowModality(FForm->Modal() ? Qt::ApplicationModal : Qt::NonModal);
         ApplySize();
         Place();
         switch (FForm->WindowState()) {
-        case wsMaximized:
-            // The form's size is the normal one, to restore to; it is also all the window
-            // gets where no window manager maximises it (a bare X server).
-            if (FForm->Width() > 0 && FForm->Height() > 0)
-                window->resize(FForm->Width(), FForm->Height() + MenuHeight());
-            window->showMaximized();
-            FillScreenWithoutWindowManager();
-            break;
-        case wsMinimized:
-            window->showMinimized();
-            break;
-        default:
-            window->show();
-            break;
+            case wsMaximized:
+                // The form's size is the normal one, to restore to; it is also all the window
+                // gets where no window manager maximises it (a bare X server).
+                if (FForm->Width() > 0 && FForm->Height() > 0)
+                    window->resize(FForm->Width(), FForm->Height() + MenuHeight());
+                window->showMaximized();
+                FillScreenWithoutWindowManager();
+                break;
+            case wsMinimized:
+                window->showMinimized();
+                break;
+            default:
+                window->show();
+                break;
         }
         window->raise();
         window->activateWindow();
@@ -185,8 +174,7 @@ private:
             if (!window || !window->isVisible() || !(window->windowState() & Qt::WindowMaximized))
                 return;
             QScreen* screen = window->screen();
-            if (!screen)
-                return;
+            if (!screen) return;
             const QRect area = screen->availableGeometry();
             if (window->frameGeometry().width() < area.width() ||
                 window->frameGeometry().height() < area.height())
@@ -198,22 +186,18 @@ private:
     void ApplyWindowState()
     {
         QWidget* window = Widget();
-        if (!window->isVisible())
-            return;
+        if (!window->isVisible()) return;
         const Qt::WindowStates now = window->windowState();
         switch (FForm->WindowState()) {
-        case wsMaximized:
-            if (!(now & Qt::WindowMaximized))
-                window->showMaximized();
-            break;
-        case wsMinimized:
-            if (!(now & Qt::WindowMinimized))
-                window->showMinimized();
-            break;
-        default:
-            if (now & (Qt::WindowMaximized | Qt::WindowMinimized))
-                window->showNormal();
-            break;
+            case wsMaximized:
+                if (!(now & Qt::WindowMaximized)) window->showMaximized();
+                break;
+            case wsMinimized:
+                if (!(now & Qt::WindowMinimized)) window->showMinimized();
+                break;
+            default:
+                if (now & (Qt::WindowMaximized | Qt::WindowMinimized)) window->showNormal();
+                break;
         }
     }
 
@@ -228,8 +212,7 @@ private:
             // After Qt's resize has finished; the form is looked up again, it may have gone.
             TQtBackend* backend = &Backend();
             QTimer::singleShot(0, Context(), [backend, form, w, h] {
-                if (backend->PeerOf(form))
-                    form->SetBounds(form->Left(), form->Top(), w, h);
+                if (backend->PeerOf(form)) form->SetBounds(form->Left(), form->Top(), w, h);
             });
         }
     }
@@ -248,6 +231,5 @@ std::unique_ptr<TQtPeer> MakeFormPeer(TQtBackend& backend, TCustomForm* form)
 
 void RebuildFormMenu(TQtPeer* formPeer)
 {
-    if (auto* peer = dynamic_cast<TFormPeer*>(formPeer))
-        peer->RebuildMenu();
+    if (auto* peer = dynamic_cast<TFormPeer*>(formPeer)) peer->RebuildMenu();
 }

@@ -42,8 +42,7 @@ public:
     ~TListPeer() override
     {
         // The view lives a little longer than the list; it must not read the list any more.
-        if (FModel)
-            FModel->Detach();
+        if (FModel) FModel->Detach();
     }
 
     QWidget* ClientOriginWidget() const override { return View() ? View()->viewport() : nullptr; }
@@ -57,46 +56,43 @@ public:
 
     void Changed(TUIChange what, const void* detail) override
     {
-        if (!View())
-            return;
+        if (!View()) return;
         switch (what) {
-        case TUIChange::Items:
-            if (detail == &FList->Items())
-                Reordered();
-            else if (detail)
-                Place(static_cast<const TListItem*>(detail));
-            else
+            case TUIChange::Items:
+                if (detail == &FList->Items())
+                    Reordered();
+                else if (detail)
+                    Place(static_cast<const TListItem*>(detail));
+                else
+                    Rebuild();
+                break;
+            case TUIChange::Columns:
+                FModel->HeaderChanged();
+                ApplyColumnWidths();
+                break;
+            case TUIChange::Selection:
+                SyncSelection();
+                break;
+            case TUIChange::Picture:
                 Rebuild();
-            break;
-        case TUIChange::Columns:
-            FModel->HeaderChanged();
-            ApplyColumnWidths();
-            break;
-        case TUIChange::Selection:
-            SyncSelection();
-            break;
-        case TUIChange::Picture:
-            Rebuild();
-            break;
-        case TUIChange::Options:
-            SyncOptions();
-            break;
-        case TUIChange::ItemDeleting:
-            // The model shows nothing for an item that is going; the list reports the end.
-            break;
-        default:
-            TQtPeer::Changed(what, detail);
-            break;
+                break;
+            case TUIChange::Options:
+                SyncOptions();
+                break;
+            case TUIChange::ItemDeleting:
+                // The model shows nothing for an item that is going; the list reports the end.
+                break;
+            default:
+                TQtPeer::Changed(what, detail);
+                break;
         }
     }
 
     bool Input(QObject* watched, QEvent* event) override
     {
         QTreeView* w = View();
-        if (!w)
-            return false;
-        if (watched == w->viewport())
-            return MouseInput(event);
+        if (!w) return false;
+        if (watched == w->viewport()) return MouseInput(event);
         if (watched == w && event->type() == QEvent::KeyPress)
             return Backend().RouteKey(FList, *static_cast<QKeyEvent*>(event), true);
         return false;
@@ -115,8 +111,7 @@ private:
     void ApplyColumnWidths()
     {
         const TListColumns& columns = FList->Columns();
-        for (int i = 0; i < columns.Count(); ++i)
-            View()->setColumnWidth(i, columns[i]->Width());
+        for (int i = 0; i < columns.Count(); ++i) View()->setColumnWidth(i, columns[i]->Width());
     }
 
     // The whole list anew: one reset of the model, drawn once.
@@ -165,18 +160,14 @@ private:
     bool MouseInput(QEvent* event)
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::ContextMenu)
-            return true;
+        if (type == QEvent::ContextMenu) return true;
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
             type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
             return false;
         auto* me = static_cast<QMouseEvent*>(event);
-        if (type == QEvent::MouseButtonRelease)
-            return true;
-        if (type == QEvent::MouseMove)
-            return me->buttons() != Qt::NoButton;
-        if (me->button() == Qt::MiddleButton)
-            return true;
+        if (type == QEvent::MouseButtonRelease) return true;
+        if (type == QEvent::MouseMove) return me->buttons() != Qt::NoButton;
+        if (me->button() == Qt::MiddleButton) return true;
         const QModelIndex index = View()->indexAt(me->position().toPoint());
         TListItem* item = index.isValid() ? FModel->ItemAt(index.row()) : nullptr;
         TCustomListView* list = FList;
@@ -187,9 +178,8 @@ private:
         }
         const TMouseButton button = me->button() == Qt::RightButton ? mbRight : mbLeft;
         const TShiftState shift = ShiftStateOf(me->modifiers(), me->buttons());
-        Application->RunGuarded(list, [list, item, button, shift] {
-            list->ClickItem(item, button, shift);
-        });
+        Application->RunGuarded(
+            list, [list, item, button, shift] { list->ClickItem(item, button, shift); });
         return true;
     }
 

@@ -26,8 +26,7 @@ public:
     }
     void Changed(TUIChange what, const void* detail) override
     {
-        if (what == TUIChange::Visible || what == TUIChange::Bounds)
-            return;
+        if (what == TUIChange::Visible || what == TUIChange::Bounds) return;
         if (what == TUIChange::Text)
             if (TPageControl* pages = static_cast<TTabSheet*>(Control())->PageControl())
                 Backend().Changed(pages, TUIChange::Items, Control());
@@ -58,17 +57,16 @@ public:
 
     void Changed(TUIChange what, const void* detail) override
     {
-        if (!Widget())
-            return;
+        if (!Widget()) return;
         switch (what) {
-        case TUIChange::Items:
-        case TUIChange::ActivePage:
-        case TUIChange::ItemDeleting:
-            SyncTabs(what == TUIChange::ItemDeleting ? detail : nullptr);
-            break;
-        default:
-            TQtPeer::Changed(what, detail);
-            break;
+            case TUIChange::Items:
+            case TUIChange::ActivePage:
+            case TUIChange::ItemDeleting:
+                SyncTabs(what == TUIChange::ItemDeleting ? detail : nullptr);
+                break;
+            default:
+                TQtPeer::Changed(what, detail);
+                break;
         }
     }
 
@@ -76,17 +74,14 @@ public:
     {
         QTabBar* bar = Tabs()->tabBar();
         if (watched == bar) {
-            if (event->type() == QEvent::Wheel)
-                return true;  // Qt would change the page on its own
+            if (event->type() == QEvent::Wheel) return true;  // Qt would change the page on its own
             if (event->type() == QEvent::MouseButtonPress) {
                 auto* me = static_cast<QMouseEvent*>(event);
                 const int index = bar->tabAt(me->position().toPoint());
-                if (index < 0 || me->button() != Qt::LeftButton)
-                    return true;
+                if (index < 0 || me->button() != Qt::LeftButton) return true;
                 int shown = 0;
                 for (int i = 0; i < index; ++i)
-                    if (bar->isTabVisible(i))
-                        ++shown;
+                    if (bar->isTabVisible(i)) ++shown;
                 TPageControl* pages = FPages;
                 Application->RunGuarded(pages, [pages, shown] { pages->ClickTab(shown); });
                 return true;
@@ -112,13 +107,10 @@ private:
         std::vector<TTabSheet*> sheets;
         for (int i = 0; i < FPages->PageCount(); ++i) {
             TTabSheet* sheet = FPages->Pages(i);
-            if (sheet == leaving)
-                continue;
+            if (sheet == leaving) continue;
             QWidget* page = Backend().WidgetOf(sheet);
-            if (!page)
-                page = Backend().EnsurePeer(sheet) ? Backend().WidgetOf(sheet) : nullptr;
-            if (!page)
-                continue;
+            if (!page) page = Backend().EnsurePeer(sheet) ? Backend().WidgetOf(sheet) : nullptr;
+            if (!page) continue;
             wanted.push_back(page);
             sheets.push_back(sheet);
         }
@@ -130,8 +122,7 @@ private:
             const int at = tabs->indexOf(wanted[i]);
             const QString caption = ToQString(sheets[i]->Caption());
             if (at != int(i)) {
-                if (at >= 0)
-                    tabs->removeTab(at);
+                if (at >= 0) tabs->removeTab(at);
                 tabs->insertTab(int(i), wanted[i], caption);
             } else if (tabs->tabText(int(i)) != caption) {
                 tabs->setTabText(int(i), caption);
@@ -145,8 +136,7 @@ private:
             tabs->setCurrentIndex(index);
             // A hidden tab's page stays the one shown.
             if (tabs->currentIndex() != index)
-                for (QWidget* page : wanted)
-                    page->setVisible(page == wanted[size_t(index)]);
+                for (QWidget* page : wanted) page->setVisible(page == wanted[size_t(index)]);
         }
     }
 

@@ -16,8 +16,7 @@
 TQtPeer::TQtPeer(TQtBackend& backend, TControl* control, QWidget* widget)
     : FBackend(backend), FControl(control), FWidget(widget)
 {
-    if (widget)
-        backend.Watch(widget, this);
+    if (widget) backend.Watch(widget, this);
 }
 
 TQtPeer::~TQtPeer()
@@ -40,8 +39,7 @@ void TQtPeer::AttachChild(TQtPeer* child)
 {
     QWidget* host = ClientHost();
     QWidget* w = child->Widget();
-    if (!host || !w)
-        return;
+    if (!host || !w) return;
     w->setParent(host);
     child->SetLaidOutIn(dynamic_cast<TWinControl*>(FControl));
 }
@@ -49,8 +47,7 @@ void TQtPeer::AttachChild(TQtPeer* child)
 void TQtPeer::SyncAll()
 {
     QWidget* w = Widget();
-    if (!w)
-        return;
+    if (!w) return;
     ApplyFont();
     ApplyColor();
     w->setEnabled(FControl->Enabled());
@@ -62,49 +59,46 @@ void TQtPeer::ApplyVisible()
 {
     QWidget* w = Widget();
     // A widget without a parent would become a window of its own.
-    if (w && w->parentWidget())
-        w->setVisible(FControl->Visible());
+    if (w && w->parentWidget()) w->setVisible(FControl->Visible());
 }
 
 void TQtPeer::ApplyFont()
 {
-    if (QWidget* w = Widget())
-        w->setFont(ToQFont(FControl->Font()));
+    if (QWidget* w = Widget()) w->setFont(ToQFont(FControl->Font()));
 }
 
-void TQtPeer::ApplyColor() {}
+void TQtPeer::ApplyColor()
+{
+}
 
 void TQtPeer::Changed(TUIChange what, const void* detail)
 {
     QWidget* w = Widget();
-    if (!w)
-        return;
+    if (!w) return;
     switch (what) {
-    case TUIChange::Visible:
-        ApplyVisible();
-        if (FLaidOutIn)
-            FBackend.LayoutChildren(FLaidOutIn);
-        break;
-    case TUIChange::Bounds:
-        if (FLaidOutIn)
-            FBackend.LayoutChildren(FLaidOutIn);
-        break;
-    case TUIChange::Enabled:
-        w->setEnabled(FControl->Enabled());
-        break;
-    case TUIChange::Font:
-        ApplyFont();
-        break;
-    case TUIChange::Color:
-        ApplyColor();
-        break;
-    case TUIChange::Hint: {
-        const AnsiString& hint = FControl->Hint();
-        w->setToolTip(ToQString(hint.substr(0, hint.find('|'))));
-        break;
-    }
-    default:
-        break;
+        case TUIChange::Visible:
+            ApplyVisible();
+            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            break;
+        case TUIChange::Bounds:
+            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            break;
+        case TUIChange::Enabled:
+            w->setEnabled(FControl->Enabled());
+            break;
+        case TUIChange::Font:
+            ApplyFont();
+            break;
+        case TUIChange::Color:
+            ApplyColor();
+            break;
+        case TUIChange::Hint: {
+            const AnsiString& hint = FControl->Hint();
+            w->setToolTip(ToQString(hint.substr(0, hint.find('|'))));
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -118,16 +112,12 @@ bool TQtPeer::Input(QObject* watched, QEvent* event)
 
 std::unique_ptr<TQtPeer> MakePeer(TQtBackend& backend, TControl* control)
 {
-    if (auto* form = dynamic_cast<TCustomForm*>(control))
-        return MakeFormPeer(backend, form);
-    if (auto* tree = dynamic_cast<TCustomTreeView*>(control))
-        return MakeTreePeer(backend, tree);
-    if (auto* list = dynamic_cast<TCustomListView*>(control))
-        return MakeListPeer(backend, list);
+    if (auto* form = dynamic_cast<TCustomForm*>(control)) return MakeFormPeer(backend, form);
+    if (auto* tree = dynamic_cast<TCustomTreeView*>(control)) return MakeTreePeer(backend, tree);
+    if (auto* list = dynamic_cast<TCustomListView*>(control)) return MakeListPeer(backend, list);
     if (auto* pages = dynamic_cast<TPageControl*>(control))
         return MakePageControlPeer(backend, pages);
-    if (auto* sheet = dynamic_cast<TTabSheet*>(control))
-        return MakeTabSheetPeer(backend, sheet);
+    if (auto* sheet = dynamic_cast<TTabSheet*>(control)) return MakeTabSheetPeer(backend, sheet);
     if (auto* toolbar = dynamic_cast<TToolbar97*>(control))
         return MakeToolbarPeer(backend, toolbar);
     if (dynamic_cast<TToolbarButton97*>(control) || dynamic_cast<TToolbarSep97*>(control))
@@ -151,8 +141,7 @@ void TAlignHost::resizeEvent(QResizeEvent* event)
 void TAlignHost::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (FCaption.isEmpty() && FBevel == 0)
-        return;
+    if (FCaption.isEmpty() && FBevel == 0) return;
     QPainter painter(this);
     if (FBevel != 0) {
         QStyleOptionFrame option;
@@ -163,6 +152,5 @@ void TAlignHost::paintEvent(QPaintEvent* event)
         option.frameShape = QFrame::Panel;
         style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
     }
-    if (!FCaption.isEmpty())
-        painter.drawText(rect(), Qt::AlignCenter, FCaption);
+    if (!FCaption.isEmpty()) painter.drawText(rect(), Qt::AlignCenter, FCaption);
 }

@@ -70,8 +70,16 @@ class TAlignHost : public QWidget {
 public:
     TAlignHost(TQtBackend& backend, TWinControl* control, QWidget* parent = nullptr);
     // A caption drawn centred (panels), and a sunken or raised frame.
-    void SetCaption(const QString& caption) { FCaption = caption; update(); }
-    void SetBevel(int bevel) { FBevel = bevel; update(); }
+    void SetCaption(const QString& caption)
+    {
+        FCaption = caption;
+        update();
+    }
+    void SetBevel(int bevel)
+    {
+        FBevel = bevel;
+        update();
+    }
     TWinControl* Control() const { return FControl; }
 
 protected:

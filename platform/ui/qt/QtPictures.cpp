@@ -17,40 +17,40 @@ constexpr int Size = 16;
 QStringList ThemeNames(TStockPicture stock)
 {
     switch (stock) {
-    case spFolder:
-        return {"folder"};
-    case spFolderOpen:
-        return {"folder-open"};
-    case spProcess:
-        return {"application-x-executable", "system-run"};
-    case spModule:
-        return {"application-x-sharedlib", "application-x-object"};
-    case spDevice:
-        return {"drive-harddisk", "computer"};
-    case spMissing:
-        return {"dialog-error", "face-sad"};
-    case spSmile:
-        return {"face-smile"};
-    case spProperty:
-        return {"text-x-generic"};
-    case spHandleFile:
-        return {"text-x-generic"};
-    case spHandleDirectory:
-        return {"folder"};
-    case spHandleDevice:
-        return {"drive-harddisk"};
-    case spHandleSocket:
-        return {"network-wired"};
-    case spConnect:
-        return {"network-wired", "network-workgroup"};
-    case spKill:
-        return {"process-stop", "edit-delete"};
-    case spRefresh:
-        return {"view-refresh"};
-    case spAbout:
-        return {"help-about"};
-    default:
-        return {};
+        case spFolder:
+            return {"folder"};
+        case spFolderOpen:
+            return {"folder-open"};
+        case spProcess:
+            return {"application-x-executable", "system-run"};
+        case spModule:
+            return {"application-x-sharedlib", "application-x-object"};
+        case spDevice:
+            return {"drive-harddisk", "computer"};
+        case spMissing:
+            return {"dialog-error", "face-sad"};
+        case spSmile:
+            return {"face-smile"};
+        case spProperty:
+            return {"text-x-generic"};
+        case spHandleFile:
+            return {"text-x-generic"};
+        case spHandleDirectory:
+            return {"folder"};
+        case spHandleDevice:
+            return {"drive-harddisk"};
+        case spHandleSocket:
+            return {"network-wired"};
+        case spConnect:
+            return {"network-wired", "network-workgroup"};
+        case spKill:
+            return {"process-stop", "edit-delete"};
+        case spRefresh:
+            return {"view-refresh"};
+        case spAbout:
+            return {"help-about"};
+        default:
+            return {};
     }
 }
 
@@ -59,16 +59,14 @@ QStringList ThemeNames(TStockPicture stock)
 void ChooseIconTheme()
 {
     static bool chosen = false;
-    if (chosen)
-        return;
+    if (chosen) return;
     chosen = true;
-    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != "hicolor")
-        return;
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != "hicolor") return;
     // Without a desktop's platform theme Qt searches only its resources: add the data folders.
     QStringList paths = QIcon::themeSearchPaths();
-    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        if (!paths.contains(data + "/icons"))
-            paths << data + "/icons";
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        if (!paths.contains(data + "/icons")) paths << data + "/icons";
     QIcon::setThemeSearchPaths(paths);
     for (const QString& path : paths)
         for (const char* theme : {"Adwaita", "breeze", "Papirus", "Tango"})
@@ -80,17 +78,15 @@ void ChooseIconTheme()
 
 QIcon ThemeIcon(const QString& name)
 {
-    if (name.isEmpty() || !QIcon::hasThemeIcon(name))
-        return QIcon();
+    if (name.isEmpty() || !QIcon::hasThemeIcon(name)) return QIcon();
     QIcon icon = QIcon::fromTheme(name);
     // A theme that lists the name but has no picture we can load (SVG only) does not count,
     // nor one drawn only larger: shrunk to 16 pixels it is less clear than our own.
-    if (icon.pixmap(Size, Size).isNull())
-        return QIcon();
+    if (icon.pixmap(Size, Size).isNull()) return QIcon();
     const QList<QSize> sizes = icon.availableSizes();
-    const bool small = sizes.isEmpty() || std::any_of(sizes.begin(), sizes.end(), [](const QSize& s) {
-                           return s.width() <= Size;
-                       });
+    const bool small =
+        sizes.isEmpty() ||
+        std::any_of(sizes.begin(), sizes.end(), [](const QSize& s) { return s.width() <= Size; });
     return small ? icon : QIcon();
 }
 
@@ -134,8 +130,7 @@ void DrawModule(QPainter& p)
     p.setBrush(QColor(120, 200, 120));
     p.drawRect(2, 2, 11, 11);
     p.setPen(QColor(20, 60, 20));
-    for (int y = 5; y <= 10; y += 3)
-        p.drawLine(4, y, 11, y);
+    for (int y = 5; y <= 10; y += 3) p.drawLine(4, y, 11, y);
 }
 
 void DrawDevice(QPainter& p)
@@ -172,8 +167,7 @@ void DrawSheet(QPainter& p, const QColor& fold)
     p.setBrush(Qt::white);
     p.drawRect(3, 1, 10, 14);
     p.setPen(fold);
-    for (int y = 4; y <= 12; y += 2)
-        p.drawLine(5, y, 11, y);
+    for (int y = 4; y <= 12; y += 2) p.drawLine(5, y, 11, y);
 }
 
 // Handle types: a coloured tile with the type's letter.
@@ -236,7 +230,7 @@ struct TTile {
 };
 
 const TTile Tiles[] = {
-    {spHandleGeneric, QColor(128, 128, 128), '?'}, {spHandleFile, QColor(70, 110, 180), 'F'},
+    {spHandleGeneric, QColor(128, 128, 128), '?'},  {spHandleFile, QColor(70, 110, 180), 'F'},
     {spHandleDirectory, QColor(200, 150, 30), 'D'}, {spHandleDevice, QColor(90, 90, 90), 'V'},
     {spHandlePipe, QColor(40, 140, 140), 'P'},      {spHandleSocket, QColor(40, 90, 160), 'S'},
     {spHandleEvent, QColor(200, 90, 40), 'E'},      {spHandleMutex, QColor(150, 60, 150), 'M'},
@@ -253,57 +247,54 @@ QIcon DrawnPicture(TStockPicture stock)
 {
     static QHash<int, QIcon> cache;
     auto found = cache.constFind(int(stock));
-    if (found != cache.constEnd())
-        return *found;
-    if (stock == spNone)
-        return QIcon();
+    if (found != cache.constEnd()) return *found;
+    if (stock == spNone) return QIcon();
     QPixmap pixmap(Size, Size);
     pixmap.fill(Qt::transparent);
     {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         switch (stock) {
-        case spFolder:
-            DrawFolder(p, false);
-            break;
-        case spFolderOpen:
-            DrawFolder(p, true);
-            break;
-        case spProcess:
-            DrawGears(p);
-            break;
-        case spModule:
-            DrawModule(p);
-            break;
-        case spDevice:
-            DrawDevice(p);
-            break;
-        case spMissing:
-            DrawFace(p, false);
-            break;
-        case spSmile:
-            DrawFace(p, true);
-            break;
-        case spProperty:
-            DrawSheet(p, QColor(60, 60, 160));
-            break;
-        case spConnect:
-            DrawConnect(p);
-            break;
-        case spKill:
-            DrawKill(p);
-            break;
-        case spRefresh:
-            DrawRefresh(p);
-            break;
-        case spAbout:
-            DrawAbout(p);
-            break;
-        default:
-            for (const TTile& tile : Tiles)
-                if (tile.Stock == stock)
-                    DrawTile(p, tile.Colour, QChar(tile.Letter));
-            break;
+            case spFolder:
+                DrawFolder(p, false);
+                break;
+            case spFolderOpen:
+                DrawFolder(p, true);
+                break;
+            case spProcess:
+                DrawGears(p);
+                break;
+            case spModule:
+                DrawModule(p);
+                break;
+            case spDevice:
+                DrawDevice(p);
+                break;
+            case spMissing:
+                DrawFace(p, false);
+                break;
+            case spSmile:
+                DrawFace(p, true);
+                break;
+            case spProperty:
+                DrawSheet(p, QColor(60, 60, 160));
+                break;
+            case spConnect:
+                DrawConnect(p);
+                break;
+            case spKill:
+                DrawKill(p);
+                break;
+            case spRefresh:
+                DrawRefresh(p);
+                break;
+            case spAbout:
+                DrawAbout(p);
+                break;
+            default:
+                for (const TTile& tile : Tiles)
+                    if (tile.Stock == stock) DrawTile(p, tile.Colour, QChar(tile.Letter));
+                break;
         }
     }
     QIcon icon(pixmap);
@@ -317,25 +308,20 @@ QIcon PictureIcon(const TImageEntry& entry)
     static QHash<QString, QIcon> cache;
     const QString key = QString::number(int(entry.Stock)) + "|" + ToQString(entry.Name);
     auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return *found;
+    if (found != cache.constEnd()) return *found;
     QIcon icon = ThemeIcon(ToQString(entry.Name));
     for (const QString& name : ThemeNames(entry.Stock)) {
-        if (!icon.isNull())
-            break;
+        if (!icon.isNull()) break;
         icon = ThemeIcon(name);
     }
-    if (icon.isNull())
-        icon = DrawnPicture(entry.Stock);
-    if (icon.isNull() && !entry.Name.empty())
-        icon = DrawnPicture(spHandleGeneric);
+    if (icon.isNull()) icon = DrawnPicture(entry.Stock);
+    if (icon.isNull() && !entry.Name.empty()) icon = DrawnPicture(spHandleGeneric);
     cache.insert(key, icon);
     return icon;
 }
 
 QIcon ImageListIcon(const TCustomImageList* images, int index)
 {
-    if (!images || index < 0 || index >= images->Count())
-        return QIcon();
+    if (!images || index < 0 || index >= images->Count()) return QIcon();
     return PictureIcon(images->Entry(index));
 }

@@ -22,12 +22,12 @@ namespace {
 Qt::Alignment QtAlignment(TAlignment a)
 {
     switch (a) {
-    case taRightJustify:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter:
-        return Qt::AlignCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
+        case taRightJustify:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case taCenter:
+            return Qt::AlignCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -50,10 +50,8 @@ public:
         TRect r = TQtPeer::ClientRect();
         if (auto* panel = dynamic_cast<TPanel*>(Control())) {
             int inset = panel->BorderWidth();
-            if (panel->BevelOuter() != bvNone)
-                inset += panel->BevelWidth();
-            if (panel->BevelInner() != bvNone)
-                inset += panel->BevelWidth();
+            if (panel->BevelOuter() != bvNone) inset += panel->BevelWidth();
+            if (panel->BevelInner() != bvNone) inset += panel->BevelWidth();
             r = TRect(r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset);
         }
         return r;
@@ -109,8 +107,7 @@ private:
     {
         auto* host = static_cast<TAlignHost*>(Widget());
         auto* panel = dynamic_cast<TPanel*>(Control());
-        if (!host || !panel)
-            return;
+        if (!host || !panel) return;
         host->SetCaption(ToQString(panel->Caption()));
         host->SetBevel(panel->BevelOuter() == bvRaised    ? 1
                        : panel->BevelOuter() == bvLowered ? 2
@@ -131,8 +128,7 @@ public:
     }
     void Changed(TUIChange what, const void* detail) override
     {
-        if (what == TUIChange::Text || what == TUIChange::Options)
-            SyncText();
+        if (what == TUIChange::Text || what == TUIChange::Options) SyncText();
         TQtPeer::Changed(what, detail);
     }
 
@@ -140,8 +136,7 @@ private:
     void SyncText()
     {
         auto* label = static_cast<QLabel*>(Widget());
-        if (!label)
-            return;
+        if (!label) return;
         label->setText(ToQString(StripHotkey(FLabel->Caption())));
         label->setAlignment(QtAlignment(FLabel->Alignment()));
     }
@@ -152,8 +147,7 @@ private:
 // control's text.
 class TEditPeer : public TQtPeer {
 public:
-    TEditPeer(TQtBackend& backend, TEdit* edit)
-        : TQtPeer(backend, edit, new QLineEdit), FEdit(edit)
+    TEditPeer(TQtBackend& backend, TEdit* edit) : TQtPeer(backend, edit, new QLineEdit), FEdit(edit)
     {
         auto* line = static_cast<QLineEdit*>(Widget());
         QObject::connect(line, &QLineEdit::textEdited, Context(), [this](const QString& text) {
@@ -203,23 +197,20 @@ private:
     {
         auto* line = static_cast<QLineEdit*>(Widget());
         const QString text = ToQString(FEdit->Text());
-        if (line && line->text() != text)
-            line->setText(text);
+        if (line && line->text() != text) line->setText(text);
         SyncSelection();
     }
     void SyncOptions()
     {
         auto* line = static_cast<QLineEdit*>(Widget());
-        if (!line)
-            return;
+        if (!line) return;
         line->setReadOnly(FEdit->ReadOnly());
         line->setMaxLength(FEdit->MaxLength() > 0 ? FEdit->MaxLength() : 32767);
     }
     void SyncSelection()
     {
         auto* line = static_cast<QLineEdit*>(Widget());
-        if (!line)
-            return;
+        if (!line) return;
         if (FEdit->SelLength() > 0)
             line->setSelection(FEdit->SelStart(), FEdit->SelLength());
         else
@@ -259,18 +250,15 @@ private:
     void SyncText()
     {
         auto* edit = static_cast<QPlainTextEdit*>(Widget());
-        if (!edit)
-            return;
+        if (!edit) return;
         QStringList lines;
-        for (int i = 0; i < FMemo->Lines().Count(); ++i)
-            lines << ToQString(FMemo->Lines()[i]);
+        for (int i = 0; i < FMemo->Lines().Count(); ++i) lines << ToQString(FMemo->Lines()[i]);
         edit->setPlainText(lines.join('\n'));
     }
     void SyncOptions()
     {
         auto* edit = static_cast<QPlainTextEdit*>(Widget());
-        if (!edit)
-            return;
+        if (!edit) return;
         edit->setReadOnly(FMemo->ReadOnly());
         edit->setLineWrapMode(FMemo->WordWrap() ? QPlainTextEdit::WidgetWidth
                                                 : QPlainTextEdit::NoWrap);
@@ -297,8 +285,7 @@ public:
     }
     void Changed(TUIChange what, const void* detail) override
     {
-        if (what == TUIChange::Text || what == TUIChange::Options)
-            Sync();
+        if (what == TUIChange::Text || what == TUIChange::Options) Sync();
         TQtPeer::Changed(what, detail);
     }
     bool Input(QObject* watched, QEvent* event) override
@@ -312,8 +299,7 @@ private:
     void Sync()
     {
         auto* push = static_cast<QPushButton*>(Widget());
-        if (!push)
-            return;
+        if (!push) return;
         push->setText(ToQString(FButton->Caption()));
         push->setDefault(FButton->Default());
     }
@@ -358,8 +344,7 @@ private:
     void Sync()
     {
         auto* check = static_cast<QCheckBox*>(Widget());
-        if (!check)
-            return;
+        if (!check) return;
         check->setText(ToQString(FBox->Caption()));
         check->setLayoutDirection(FBox->Alignment() == taLeftJustify ? Qt::RightToLeft
                                                                      : Qt::LeftToRight);
@@ -368,8 +353,7 @@ private:
     void SyncState()
     {
         auto* check = static_cast<QCheckBox*>(Widget());
-        if (!check)
-            return;
+        if (!check) return;
         check->setTristate(FBox->State() == cbGrayed);
         check->setCheckState(FBox->State() == cbChecked  ? Qt::Checked
                              : FBox->State() == cbGrayed ? Qt::PartiallyChecked
@@ -401,8 +385,7 @@ private:
     void Sync()
     {
         auto* bar = static_cast<QStatusBar*>(Widget());
-        if (!bar)
-            return;
+        if (!bar) return;
         for (QLabel* label : FPanels) {
             bar->removeWidget(label);
             delete label;
@@ -449,35 +432,35 @@ public:
             return false;
         auto* me = static_cast<QMouseEvent*>(event);
         switch (type) {
-        case QEvent::MouseButtonPress:
-            if (me->button() != Qt::LeftButton)
+            case QEvent::MouseButtonPress:
+                if (me->button() != Qt::LeftButton) return false;
+                FTarget = Neighbour();
+                FStart = me->globalPosition().toPoint();
+                if (FTarget) FStartSize = Horizontal() ? FTarget->Width() : FTarget->Height();
+                return true;
+            case QEvent::MouseMove:
+                if (FTarget && (me->buttons() & Qt::LeftButton))
+                    Drag(me->globalPosition().toPoint());
+                return true;
+            case QEvent::MouseButtonRelease:
+                FTarget = nullptr;
+                return true;
+            default:
                 return false;
-            FTarget = Neighbour();
-            FStart = me->globalPosition().toPoint();
-            if (FTarget)
-                FStartSize = Horizontal() ? FTarget->Width() : FTarget->Height();
-            return true;
-        case QEvent::MouseMove:
-            if (FTarget && (me->buttons() & Qt::LeftButton))
-                Drag(me->globalPosition().toPoint());
-            return true;
-        case QEvent::MouseButtonRelease:
-            FTarget = nullptr;
-            return true;
-        default:
-            return false;
         }
     }
 
 private:
-    bool Horizontal() const { return FSplitter->Align() == alLeft || FSplitter->Align() == alRight; }
+    bool Horizontal() const
+    {
+        return FSplitter->Align() == alLeft || FSplitter->Align() == alRight;
+    }
 
     // The visible sibling with the same alignment that the layout placed next to it.
     TControl* Neighbour() const
     {
         TWinControl* parent = FSplitter->Parent();
-        if (!parent)
-            return nullptr;
+        if (!parent) return nullptr;
         const TRect me = LaidOut();
         for (int i = 0; i < parent->ControlCount(); ++i) {
             TControl* c = parent->Controls(i);
@@ -489,8 +472,7 @@ private:
                                  (c->Align() == alRight && r.Left == me.Right) ||
                                  (c->Align() == alTop && r.Bottom == me.Top) ||
                                  (c->Align() == alBottom && r.Top == me.Bottom);
-            if (adjoins)
-                return c;
+            if (adjoins) return c;
         }
         return nullptr;
     }
@@ -499,8 +481,7 @@ private:
     {
         const QPoint delta = global - FStart;
         int d = Horizontal() ? delta.x() : delta.y();
-        if (FSplitter->Align() == alRight || FSplitter->Align() == alBottom)
-            d = -d;
+        if (FSplitter->Align() == alRight || FSplitter->Align() == alBottom) d = -d;
         const int size = std::max(FSplitter->MinSize(), FStartSize + d);
         if (Horizontal())
             FTarget->SetWidth(size);

@@ -25,10 +25,8 @@ public:
     ~TToolbarPeer() override
     {
         // Later: the peer may go while one of its actions is being triggered.
-        for (auto& entry : FActions)
-            entry.second->deleteLater();
-        for (QAction* separator : FSeparators)
-            separator->deleteLater();
+        for (auto& entry : FActions) entry.second->deleteLater();
+        for (QAction* separator : FSeparators) separator->deleteLater();
     }
 
     void SyncAll() override
@@ -39,8 +37,7 @@ public:
 
     void Changed(TUIChange what, const void* detail) override
     {
-        if (what == TUIChange::Text)
-            Bar()->setWindowTitle(ToQString(FToolbar->Caption()));
+        if (what == TUIChange::Text) Bar()->setWindowTitle(ToQString(FToolbar->Caption()));
         TQtPeer::Changed(what, detail);
     }
 
@@ -54,16 +51,14 @@ public:
             Rebuild();
             return;
         }
-        if (found != FActions.end())
-            Sync(button, found->second);
+        if (found != FActions.end()) Sync(button, found->second);
     }
 
     // The button is going: its action goes at once.
     void Forget(const TControl* control)
     {
         auto found = FActions.find(control);
-        if (found == FActions.end())
-            return;
+        if (found == FActions.end()) return;
         Bar()->removeAction(found->second);
         found->second->deleteLater();
         FActions.erase(found);
@@ -74,10 +69,9 @@ private:
 
     void Sync(TToolbarButton97* button, QAction* action)
     {
-        QIcon icon = button->Images() ? ImageListIcon(button->Images(), button->ImageIndex())
-                                      : QIcon();
-        if (icon.isNull())
-            icon = PictureIcon(TImageEntry{button->Glyph(), AnsiString()});
+        QIcon icon =
+            button->Images() ? ImageListIcon(button->Images(), button->ImageIndex()) : QIcon();
+        if (icon.isNull()) icon = PictureIcon(TImageEntry{button->Glyph(), AnsiString()});
         action->setIcon(icon);
         action->setText(ToQString(button->Caption()));
         action->setToolTip(ToQString(button->ShortHint()));
@@ -88,11 +82,9 @@ private:
     void Rebuild()
     {
         QToolBar* bar = Bar();
-        if (!bar)
-            return;
+        if (!bar) return;
         bar->clear();
-        for (QAction* separator : FSeparators)
-            separator->deleteLater();
+        for (QAction* separator : FSeparators) separator->deleteLater();
         FSeparators.clear();
         std::vector<TControl*> children;
         for (int i = 0; i < FToolbar->ControlCount(); ++i)
@@ -102,13 +94,11 @@ private:
         std::unordered_map<const TControl*, QAction*> kept;
         for (TControl* child : children) {
             if (dynamic_cast<TToolbarSep97*>(child)) {
-                if (child->Visible())
-                    FSeparators.push_back(bar->addSeparator());
+                if (child->Visible()) FSeparators.push_back(bar->addSeparator());
                 continue;
             }
             auto* button = dynamic_cast<TToolbarButton97*>(child);
-            if (!button)
-                continue;
+            if (!button) continue;
             QAction* action = nullptr;
             auto found = FActions.find(button);
             if (found != FActions.end()) {
@@ -116,19 +106,16 @@ private:
                 FActions.erase(found);
             } else {
                 action = new QAction;
-                QObject::connect(action, &QAction::triggered, Context(), [button] {
-                    button->ClickByUser();
-                });
+                QObject::connect(action, &QAction::triggered, Context(),
+                                 [button] { button->ClickByUser(); });
             }
             kept[button] = action;
             Sync(button, action);
             bar->addAction(action);
         }
-        for (auto& entry : FActions)
-            entry.second->deleteLater();
+        for (auto& entry : FActions) entry.second->deleteLater();
         FActions.swap(kept);
-        if (FToolbar->Parent())
-            Backend().LayoutChildren(FToolbar->Parent());
+        if (FToolbar->Parent()) Backend().LayoutChildren(FToolbar->Parent());
     }
 
     TToolbar97* FToolbar;

@@ -44,53 +44,50 @@ public:
 
     void Changed(TUIChange what, const void* detail) override
     {
-        if (!View())
-            return;
+        if (!View()) return;
         const auto* node = static_cast<const TTreeNode*>(detail);
         if (node && node == FAskingImageOf &&
             (what == TUIChange::Items || what == TUIChange::Picture))
             return;
         switch (what) {
-        case TUIChange::Items:
-            if (node)
-                Place(const_cast<TTreeNode*>(node));
-            else
+            case TUIChange::Items:
+                if (node)
+                    Place(const_cast<TTreeNode*>(node));
+                else
+                    Rebuild();
+                break;
+            case TUIChange::ItemDeleting:
+                if (node)
+                    Forget(node);
+                else
+                    ForgetAll();
+                break;
+            case TUIChange::Expanded:
+                if (node)
+                    SyncExpanded(node);
+                else
+                    Rebuild();
+                break;
+            case TUIChange::Selection:
+                SyncSelection();
+                break;
+            case TUIChange::Picture:
                 Rebuild();
-            break;
-        case TUIChange::ItemDeleting:
-            if (node)
-                Forget(node);
-            else
-                ForgetAll();
-            break;
-        case TUIChange::Expanded:
-            if (node)
-                SyncExpanded(node);
-            else
-                Rebuild();
-            break;
-        case TUIChange::Selection:
-            SyncSelection();
-            break;
-        case TUIChange::Picture:
-            Rebuild();
-            break;
-        case TUIChange::Options:
-            SyncOptions();
-            break;
-        default:
-            TQtPeer::Changed(what, detail);
-            break;
+                break;
+            case TUIChange::Options:
+                SyncOptions();
+                break;
+            default:
+                TQtPeer::Changed(what, detail);
+                break;
         }
     }
 
     bool Input(QObject* watched, QEvent* event) override
     {
         QTreeWidget* w = View();
-        if (!w)
-            return false;
-        if (watched == w->viewport())
-            return MouseInput(event);
+        if (!w) return false;
+        if (watched == w->viewport()) return MouseInput(event);
         if (watched == w && event->type() == QEvent::KeyPress)
             return Backend().RouteKey(FTree, *static_cast<QKeyEvent*>(event), true);
         return false;
@@ -140,8 +137,7 @@ private:
     void SyncItem(TTreeNode* node, QTreeWidgetItem* item)
     {
         const QString text = ToQString(node->Text());
-        if (item->text(0) != text)
-            item->setText(0, text);
+        if (item->text(0) != text) item->setText(0, text);
         item->setIcon(0, IconOf(node));
         item->setChildIndicatorPolicy(node->HasChildren()
                                           ? QTreeWidgetItem::ShowIndicator
@@ -156,8 +152,7 @@ private:
         FNodes[item] = node;
         SyncItem(node, item);
         QList<QTreeWidgetItem*> children;
-        for (int i = 0; i < node->Count(); ++i)
-            children << Make(node->Item(i));
+        for (int i = 0; i < node->Count(); ++i) children << Make(node->Item(i));
         item->addChildren(children);
         return item;
     }
@@ -165,10 +160,8 @@ private:
     // Expansion can only be set on items that are in the widget.
     void ApplyExpansion(TTreeNode* node)
     {
-        if (QTreeWidgetItem* item = ItemOf(node))
-            item->setExpanded(node->Expanded());
-        for (int i = 0; i < node->Count(); ++i)
-            ApplyExpansion(node->Item(i));
+        if (QTreeWidgetItem* item = ItemOf(node)) item->setExpanded(node->Expanded());
+        for (int i = 0; i < node->Count(); ++i) ApplyExpansion(node->Item(i));
     }
 
     void Rebuild()
@@ -180,11 +173,9 @@ private:
         w->clear();
         QList<QTreeWidgetItem*> roots;
         TTreeNodes& nodes = FTree->Items();
-        for (int i = 0; i < nodes.RootCount(); ++i)
-            roots << Make(nodes.Root(i));
+        for (int i = 0; i < nodes.RootCount(); ++i) roots << Make(nodes.Root(i));
         w->addTopLevelItems(roots);
-        for (int i = 0; i < nodes.RootCount(); ++i)
-            ApplyExpansion(nodes.Root(i));
+        for (int i = 0; i < nodes.RootCount(); ++i) ApplyExpansion(nodes.Root(i));
         FShownSelected = nullptr;
         SyncSelection();
         w->setUpdatesEnabled(true);
@@ -194,8 +185,7 @@ private:
     // The node was added or changed: its item exists, in its place among its siblings.
     void Place(TTreeNode* node)
     {
-        if (node->Deleting())
-            return;
+        if (node->Deleting()) return;
         TTreeNode* parent = node->Parent();
         if (QTreeWidgetItem* item = ItemOf(node)) {
             SyncItem(node, item);
@@ -222,18 +212,15 @@ private:
         QTreeWidgetItem* parentItem = parent ? ItemOf(parent) : View()->invisibleRootItem();
         const int count = parent ? parent->Count() : FTree->Items().RootCount();
         const int index = node->Index();
-        if (parentItem->childCount() != count - 1 || index > parentItem->childCount())
-            return false;
+        if (parentItem->childCount() != count - 1 || index > parentItem->childCount()) return false;
         auto matches = [&](int i) {
             return i < 0 || i >= count || i == index ||
                    parentItem->child(i) == ItemOf(Sibling(parent, i));
         };
         parentItem->insertChild(index, Make(node));
         ApplyExpansion(node);
-        if (!matches(index - 1) || !matches(index + 1))
-            return false;
-        if (parent)
-            SyncItem(parent, parentItem);
+        if (!matches(index - 1) || !matches(index + 1)) return false;
+        if (parent) SyncItem(parent, parentItem);
         return true;
     }
 
@@ -242,15 +229,12 @@ private:
     {
         QTreeWidget* w = View();
         QTreeWidgetItem* parentItem = parent ? ItemOf(parent) : w->invisibleRootItem();
-        if (!parentItem)
-            return;
+        if (!parentItem) return;
         const int count = parent ? parent->Count() : FTree->Items().RootCount();
         auto child = [&](int i) { return Sibling(parent, i); };
         bool same = parentItem->childCount() == count;
-        for (int i = 0; same && i < count; ++i)
-            same = parentItem->child(i) == ItemOf(child(i));
-        if (same)
-            return;
+        for (int i = 0; same && i < count; ++i) same = parentItem->child(i) == ItemOf(child(i));
+        if (same) return;
         QList<QTreeWidgetItem*> taken = parentItem->takeChildren();
         QList<QTreeWidgetItem*> ordered;
         for (int i = 0; i < count; ++i) {
@@ -259,24 +243,19 @@ private:
         }
         // Items the model no longer has (dropped during an update bracket) go now.
         for (QTreeWidgetItem* item : taken)
-            if (!ordered.contains(item))
-                delete item;
+            if (!ordered.contains(item)) delete item;
         parentItem->addChildren(ordered);
-        for (int i = 0; i < count; ++i)
-            ApplyExpansion(child(i));
-        if (parent)
-            SyncItem(parent, parentItem);
+        for (int i = 0; i < count; ++i) ApplyExpansion(child(i));
+        if (parent) SyncItem(parent, parentItem);
     }
 
     void Unmap(QTreeWidgetItem* item)
     {
-        for (int i = 0; i < item->childCount(); ++i)
-            Unmap(item->child(i));
+        for (int i = 0; i < item->childCount(); ++i) Unmap(item->child(i));
         auto it = FNodes.find(item);
         if (it != FNodes.end()) {
             FItems.erase(it->second);
-            if (FShownSelected == it->second)
-                FShownSelected = nullptr;
+            if (FShownSelected == it->second) FShownSelected = nullptr;
             FNodes.erase(it);
         }
     }
@@ -286,11 +265,9 @@ private:
     void Forget(const TTreeNode* node)
     {
         QTreeWidgetItem* item = ItemOf(node);
-        if (!item)
-            return;
+        if (!item) return;
         Unmap(item);
-        if (!FTree->DrawUpdating())
-            delete item;
+        if (!FTree->DrawUpdating()) delete item;
     }
 
     void ForgetAll()
@@ -298,8 +275,7 @@ private:
         FItems.clear();
         FNodes.clear();
         FShownSelected = nullptr;
-        if (!FTree->DrawUpdating())
-            View()->clear();
+        if (!FTree->DrawUpdating()) View()->clear();
     }
 
     void SyncExpanded(const TTreeNode* node)
@@ -318,8 +294,7 @@ private:
         TTreeNode* previous = FShownSelected;
         FShownSelected = selected;
         if (previous && previous != selected)
-            if (QTreeWidgetItem* item = ItemOf(previous))
-                item->setIcon(0, IconOf(previous));
+            if (QTreeWidgetItem* item = ItemOf(previous)) item->setIcon(0, IconOf(previous));
         QTreeWidgetItem* item = selected ? ItemOf(selected) : nullptr;
         if (!item) {
             w->setCurrentItem(nullptr);
@@ -340,18 +315,15 @@ private:
     bool MouseInput(QEvent* event)
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::ContextMenu)
-            return true;
+        if (type == QEvent::ContextMenu) return true;
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
             type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
             return false;
         auto* me = static_cast<QMouseEvent*>(event);
         const bool doubleClick = type == QEvent::MouseButtonDblClick;
         // Qt would select while the button is held and on release; the model has done so.
-        if (type == QEvent::MouseButtonRelease)
-            return true;
-        if (type == QEvent::MouseMove)
-            return me->buttons() != Qt::NoButton;
+        if (type == QEvent::MouseButtonRelease) return true;
+        if (type == QEvent::MouseMove) return me->buttons() != Qt::NoButton;
         const QPoint pos = me->position().toPoint();
         QTreeWidgetItem* item = View()->itemAt(pos);
         TTreeNode* node = NodeOf(item);
@@ -370,8 +342,7 @@ private:
             Application->RunGuarded(tree, [tree, node] { tree->DoubleClickNode(node); });
             return true;
         }
-        if (me->button() == Qt::MiddleButton)
-            return true;
+        if (me->button() == Qt::MiddleButton) return true;
         const TMouseButton button = me->button() == Qt::RightButton ? mbRight : mbLeft;
         const TShiftState shift = ShiftStateOf(me->modifiers(), me->buttons());
         const TPoint at(pos.x(), pos.y());

@@ -27,8 +27,7 @@ bool WaitFor(const std::function<bool()>& condition, int limitMs = 5000)
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > limitMs)
-            return false;
+        if (clock.elapsed() > limitMs) return false;
         QTest::qWait(10);
     }
     return true;
@@ -98,8 +97,7 @@ protected:
             const char* Name;
             DWORD Size;
         } rows[] = {{"sshd", 1200000}, {"bash", 999}, {"init", 1000}, {"cron", 45000}};
-        for (const auto& r : rows)
-            AddRow(List, r.Name, FormatGroupedNumber(r.Size), -1, nullptr);
+        for (const auto& r : rows) AddRow(List, r.Name, FormatGroupedNumber(r.Size), -1, nullptr);
         List->OnColumnClick = [this](TObject*, TListColumn* Column) {
             const CompareKind kinds[] = {0, 3};
             SortColumn = Column->Index();
@@ -166,8 +164,7 @@ TEST_F(ExplorerInQt, ArrowKeysInQuickSuccessionGiveOneReportForTheLastNode)
 {
     QTreeWidget* w = TreeWidget();
     ASSERT_NE(w, nullptr);
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(w, Qt::Key_Down);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(w, Qt::Key_Down);
     EXPECT_EQ(Tree->Selected(), Tree->Items().Root(3));
     EXPECT_TRUE(Reports.empty());
     ASSERT_TRUE(WaitFor([this] { return !Reports.empty(); }));
@@ -247,8 +244,7 @@ TEST_F(ExplorerInQt, RefreshReportsOnceAndKeepsTheSelection)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
