@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/ui/Screen.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypes.h"
 
 class TComponent;

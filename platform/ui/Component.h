@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypes.h"
 
 class TObject {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/Classes.h"
+#include "platform/rtl/Classes.h"
 #include "platform/ui/Controls.h"
 
 class TCustomListView;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/ui/Classes.h"
+#include "platform/rtl/Classes.h"
 
 typedef int TCursor;
 constexpr TCursor crDefault = 0;

@@ -1,7 +1,7 @@
 // Labels, edit boxes, memos, buttons and check boxes.
 #pragma once
 
-#include "platform/ui/Classes.h"
+#include "platform/rtl/Classes.h"
 #include "platform/ui/Controls.h"
 
 class TLabel : public TControl {

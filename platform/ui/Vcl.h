@@ -1,7 +1,7 @@
 // Every window class at once, for the forms.
 #pragma once
 
-#include "platform/ui/Classes.h"
+#include "platform/rtl/Classes.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -12,6 +12,6 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Toolbar97.h"
 #include "platform/ui/TreeView.h"

@@ -1,7 +1,7 @@
 // The program's questions and warnings: one modal message box helper, captioned "Vantorel".
 #pragma once
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/WinUser.h"
 
 // Shows the text with the message-box flags and returns the pressed button's id.

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // One row per line (lines end at CR, LF or CR LF): the name before the first "=" and, as the
 // value, what follows the first "=" of the first line whose name equals it without regard to

@@ -2,9 +2,9 @@
 // the application fills in its event handlers and the views empty into their nodes and items.
 #pragma once
 
-#include "platform/ui/Classes.h"
+#include "platform/rtl/Classes.h"
 #include "platform/ui/Component.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // One sub-folder: the node made for it takes Name as its text and Data as its data; when
 // HasChildren is set the node gets a placeholder child so that it can be expanded.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // Groups of three digits, each group followed by one blank: 1234 gives "1 234 ", 0 gives "".
 AnsiString FormatGroupedNumber(DWORD Value);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/ui/ListView.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // How the texts of a column compare:
 //   0  any text, without regard to letter case (A to Z only)

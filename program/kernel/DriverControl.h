@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // The service, display and device base name, and the driver's file name.
 extern const char* const kDriverServiceName;  // "Kvo"

@@ -1,7 +1,7 @@
 // printf-style formatting into an AnsiString, for the texts of the kernel pages.
 #pragma once
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))

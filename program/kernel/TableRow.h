@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 struct TTableRow {
     AnsiString Caption;                // column 0

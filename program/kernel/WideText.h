@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // The first units code units of text; a surrogate without its partner (a name cut in the
 // middle of a pair) becomes U+FFFD.

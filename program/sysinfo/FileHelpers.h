@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // The path under which an image's file can be opened. Linux paths are already complete and
 // come back unchanged; the NT form turns kernel and native path forms into Win32 paths.

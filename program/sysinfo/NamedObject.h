@@ -1,7 +1,7 @@
 // The base of every named record (processes, modules, drivers, used DLLs) and their one order.
 #pragma once
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 struct TBaseNamedObject {
     bool HasName = false;  // true once the system gave the names; false for a placeholder

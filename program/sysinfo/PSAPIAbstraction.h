@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 struct TProcessProperties;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // Owner as "domain\user" (Linux: host name, a backslash, the effective user's name, or its
 // number when it has none) into a caller's buffer of at least 256 bytes.

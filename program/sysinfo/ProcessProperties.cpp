@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/ui/Classes.h"
+#include "platform/rtl/Classes.h"
 #include "program/sysinfo/ProcessHelpers.h"
 
 const char* const CannotGetProcessOwner = "<cannot get process owner>";

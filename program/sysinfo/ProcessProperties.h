@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 struct TProcessProperties {
     AnsiString Owner;           // "domain\user", or "<cannot get process owner>"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // The system's text for an error code, as the system returns it (with its trailing line break).
 AnsiString SystemErrorText(DWORD code);

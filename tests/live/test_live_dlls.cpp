@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/live/DpkgQuery.h"
 #include "tests/live/LiveChild.h"
 #include "tests/live/ProcScan.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // Tab, line feed, carriage return and backslash as \t \n \r \\, every other control byte as
 // \xHH (two lower-case hexadecimal digits), so that a field never breaks its line or its row.

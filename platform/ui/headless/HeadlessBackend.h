@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Backend.h"
-#include "platform/ui/Classes.h"
+#include "platform/rtl/Classes.h"
 
 class THeadlessBackend : public TUIBackend {
 public:

@@ -2,7 +2,7 @@
 // returned.
 #pragma once
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/WinUser.h"
 
 class QWidget;

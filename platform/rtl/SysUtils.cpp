@@ -1,4 +1,4 @@
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 AnsiString AnsiLowerCase(const AnsiString& text)
 {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 // An ordered list of untyped pointers; it owns nothing.
 class TList {

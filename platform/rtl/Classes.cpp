@@ -1,4 +1,4 @@
-#include "platform/ui/Classes.h"
+#include "platform/rtl/Classes.h"
 
 #include <algorithm>
 
