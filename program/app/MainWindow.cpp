@@ -2,6 +2,7 @@
 // when it is destroyed, its caption and its ensure operations.
 #include "program/app/MainWindow.h"
 
+#include "program/components/WaitCursor.h"
 #include "program/kernel/DriverControl.h"
 #include "program/sysinfo/Snapshots.h"
 
@@ -33,6 +34,7 @@ AnsiString DriverFilePath()
 TfrmMainWindow::TfrmMainWindow(TComponent* AOwner, const TMainWindowServices& services)
     : TfrmBaseWindow(AOwner), FServices(services)
 {
+    FPreviousBusyHook = InstallBusyHook({&TWaitCursor::Enter, &TWaitCursor::Leave});
     CreateControls();
     ConnectEvents();
 
@@ -70,6 +72,7 @@ TfrmMainWindow::~TfrmMainWindow()
     FUsedDLLs.clear();
     FDrivers.clear();
     FProcesses.clear();
+    InstallBusyHook(FPreviousBusyHook);
     // The base destructors destroy the controls; the tree's and lists' deletion handlers
     // release the typed items of their nodes and rows.
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/rtl/BusyScope.h"
 #include "platform/ui/Vcl.h"
 #include "program/app/BaseWindow.h"
 #include "program/app/TypedItems.h"
@@ -176,6 +177,8 @@ private:
     static void ListViewDeletion(TObject* Sender, TListItem* Item);
 
     TMainWindowServices FServices;
+    // The snapshots and tables below the window classes show this window's hourglass.
+    TBusyHook FPreviousBusyHook;
     std::unique_ptr<TLocalPSAPI> FProvider;
     HANDLE FDriverHandle = INVALID_HANDLE_VALUE;
     bool FDriverAvailable = false;

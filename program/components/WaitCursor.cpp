@@ -9,6 +9,16 @@ TCursor SavedCursor = crDefault;
 
 TWaitCursor::TWaitCursor()
 {
+    Enter();
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    Leave();
+}
+
+void TWaitCursor::Enter()
+{
     if (Count == 0) {
         SavedCursor = Screen->Cursor();
         Screen->SetCursor(crHourGlass);
@@ -16,7 +26,7 @@ TWaitCursor::TWaitCursor()
     ++Count;
 }
 
-TWaitCursor::~TWaitCursor()
+void TWaitCursor::Leave()
 {
     if (Count > 0) {
         --Count;

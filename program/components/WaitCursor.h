@@ -11,4 +11,9 @@ public:
 
     // The program-wide nesting count (for tests).
     static int NestingCount();
+
+    // A scope's start and end as free functions: the hook through which the layers below the
+    // window classes show the same hourglass.
+    static void Enter();
+    static void Leave();
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/rtl/BusyScope.h"
 #include "program/components/UpdateBracket.h"
-#include "program/components/WaitCursor.h"
 #include "program/kernel/FormatText.h"
 #include "program/kernel/ObjectTypeNames.h"
 #include "program/kernel/WideText.h"
@@ -160,7 +160,7 @@ void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed, b
                          HANDLE driverHandle, std::vector<TProcessInfo>& processes,
                          TKernelAccess& kernel)
 {
-    TWaitCursor waitCursor;
+    TBusyScope busy;
     TUpdateBracket<TListItems> update(handlesList->Items());
     handlesList->Items().Clear();
     FillHandlesTab(handlesList, showUnnamed, driverAvailable, driverHandle, processes,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "program/components/WaitCursor.h"
+#include "platform/rtl/BusyScope.h"
 #include "program/kernel/FormatText.h"
 #include "program/sysinfo/SafePtr.h"
 #include "program/sysinfo/Snapshots.h"
@@ -189,7 +189,7 @@ void ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo
              std::vector<TIDTEntry>& entries, TKernelAccess& kernel)
 {
     if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE) return;
-    TWaitCursor waitCursor;
+    TBusyScope busy;
     EnsureDrivers(provider, drivers);
 
     // Room for the largest table a 16-bit limit describes.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "program/components/WaitCursor.h"
+#include "platform/rtl/BusyScope.h"
 #include "program/kernel/FormatText.h"
 #include "program/kernel/InterruptTable.h"
 #include "program/kernel/ServiceNames.h"
@@ -34,7 +34,7 @@ void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TD
                       std::vector<TNTCallDescriptor>& entries, TKernelAccess& kernel)
 {
     if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE) return;
-    TWaitCursor waitCursor;
+    TBusyScope busy;
     EnsureDrivers(provider, drivers);
 
     uint32_t count = 0;

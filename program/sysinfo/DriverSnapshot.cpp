@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <limits>
 
-#include "program/components/WaitCursor.h"
+#include "platform/rtl/BusyScope.h"
 #include "program/sysinfo/GrowingEnumeration.h"
 #include "program/sysinfo/Snapshots.h"
 
 void TLocalPSAPI::GetDriverList(std::vector<TDriverInfo>& drivers)
 {
-    TWaitCursor waitCursor;
+    TBusyScope busy;
     drivers.clear();
 
     JTVSafePtr<LPVOID> bases;

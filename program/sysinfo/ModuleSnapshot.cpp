@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "program/components/WaitCursor.h"
+#include "platform/rtl/BusyScope.h"
 #include "program/sysinfo/GrowingEnumeration.h"
 #include "program/sysinfo/Snapshots.h"
 
 void TLocalPSAPI::GetModuleList(std::vector<TModuleInfo>& modules, DWORD pid)
 {
-    TWaitCursor waitCursor;
+    TBusyScope busy;
     modules.clear();
 
     JTVSafePtr<HMODULE> handles;

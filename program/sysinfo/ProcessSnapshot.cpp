@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "program/components/WaitCursor.h"
+#include "platform/rtl/BusyScope.h"
 #include "program/sysinfo/GrowingEnumeration.h"
 #include "program/sysinfo/Snapshots.h"
 
 void TLocalPSAPI::GetProcessList(std::vector<TProcessInfo>& processes)
 {
-    TWaitCursor waitCursor;
+    TBusyScope busy;
     processes.clear();
 
     JTVSafePtr<DWORD> ids;

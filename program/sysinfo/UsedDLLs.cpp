@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <map>
 
-#include "program/components/WaitCursor.h"
+#include "platform/rtl/BusyScope.h"
 #include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/Snapshots.h"
 
 void BuildUsedDLLs(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes,
                    std::vector<TLoadedDLL>& usedDLLs)
 {
-    TWaitCursor waitCursor;
+    TBusyScope busy;
     std::map<AnsiString, TLoadedDLL> byPath;
 
     EnsureProcesses(provider, processes);

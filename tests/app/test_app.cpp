@@ -595,3 +595,21 @@ TEST_F(MainWindowFixture, AFailingPageIsReportedAndLeavesTheViewsUsable)
     Select(ProcessNode("vim"));
     EXPECT_EQ(Rows(Window->DetailListView)[0], "Process id|500");
 }
+
+TEST_F(MainWindowFixture, TheLowerLayersShowTheWindowsHourglassWhileTheWindowExists)
+{
+    OpenWindow();
+    {
+        TBusyScope snapshot;
+        EXPECT_EQ(Screen->Cursor(), crHourGlass);
+        EXPECT_EQ(TWaitCursor::NestingCount(), 1);
+    }
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    Window.reset();
+    {
+        TBusyScope snapshot;
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        EXPECT_EQ(TWaitCursor::NestingCount(), 0);
+    }
+}
