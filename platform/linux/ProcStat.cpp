@@ -17,7 +17,8 @@ bool ParseProcStat(std::string_view text, ProcStat& stat) {
     parsed.Pid = static_cast<uint32_t>(pid);
     parsed.Command = std::string(text.substr(open + 1, close - open - 1));
 
-    // Fields after the command, numbered as in proc(5): 3 = state, 4 = ppid, 22 = starttime.
+    // Fields after the command, numbered as in proc(5): 3 = state, 4 = ppid, 9 = flags,
+    // 22 = starttime.
     TokenScanner fields(text.substr(close + 1));
     std::string_view field;
     for (int number = 3; number <= 22; ++number) {
@@ -29,6 +30,8 @@ bool ParseProcStat(std::string_view text, ProcStat& stat) {
             uint64_t ppid = 0;
             if (!ParseDecimal(field, ppid) || ppid > UINT32_MAX) return false;
             parsed.ParentPid = static_cast<uint32_t>(ppid);
+        } else if (number == 9) {
+            if (!ParseDecimal(field, parsed.Flags)) return false;
         } else if (number == 22) {
             if (!ParseDecimal(field, parsed.StartTime)) return false;
         }

@@ -16,6 +16,7 @@ struct ProcStat {
     std::string Command;  // the comm between the parentheses (may hold blanks and parentheses)
     char State = 0;
     uint32_t ParentPid = 0;
+    uint64_t Flags = 0;      // the kernel's PF_ flags of the task (field 9)
     uint64_t StartTime = 0;  // clock ticks after boot (field 22)
 };
 

@@ -20,14 +20,22 @@ void SetPlaceholder(TBaseNamedObject& object, const char* placeholder)
 
 TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
 {
-    // A process that cannot even be enumerated gets neither names nor properties.
     HMODULE firstModule = nullptr;
     DWORD count = 0;
-    if (provider.EnumModules(pid, &firstModule, 1, count)) {
-        if (provider.GetModuleNames(pid, firstModule, Name, FullName)) {
-            HasName = true;
-            Description = GetFileDescription(NormalizeImagePath(FullName));
-        }
+    const bool enumerated = provider.EnumModules(pid, &firstModule, 1, count);
+    if (enumerated && provider.GetModuleNames(pid, firstModule, Name, FullName)) {
+        HasName = true;
+        Description = GetFileDescription(NormalizeImagePath(FullName));
+    }
+    // Where the system shows every user a name for a process whose image cannot be read, the
+    // process is listed under it. A full name that is more than the short name is a path.
+    const bool shown = !HasName && provider.GetProcessShownName(pid, Name, FullName);
+    if (shown) {
+        HasName = true;
+        if (FullName != Name) Description = GetFileDescription(NormalizeImagePath(FullName));
+    }
+    // A process that can neither be enumerated nor named gets no properties.
+    if (enumerated || shown) {
         TProcessProperties properties;
         if (provider.GetProcessProperties(pid, properties)) {
             Owner = properties.Owner;

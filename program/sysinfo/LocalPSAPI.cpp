@@ -105,8 +105,20 @@ bool TLocalPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
 
 bool TLocalPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties)
 {
-    TAutoHandleClose process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    // Without the right to read its memory a process still shows what the system shows every
+    // user (on Linux its owner, parent, start time and command line); what needs the memory
+    // then fails on its own.
+    HANDLE opened = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (opened == nullptr) opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    TAutoHandleClose process(opened);
     if (process.Handle() == nullptr) return false;
     GatherProcessProperties(process.Handle(), properties);
     return true;
+}
+
+bool TLocalPSAPI::GetProcessShownName(DWORD pid, AnsiString& baseName, AnsiString& fullName)
+{
+    TAutoHandleClose process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
+    if (process.Handle() == nullptr) return false;
+    return ::GetProcessShownName(process.Handle(), baseName, fullName);
 }

@@ -22,6 +22,7 @@ public:
     bool KillProcess(DWORD pid, LONGLONG creationTime) override;
     bool GetProcessProperties(DWORD pid, TProcessProperties& properties) override;
     bool GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSize) override;
+    bool GetProcessShownName(DWORD pid, AnsiString& baseName, AnsiString& fullName) override;
 
     // Rebuild the list from scratch, in the order the system enumerates (the ensure
     // operations sort afterwards).

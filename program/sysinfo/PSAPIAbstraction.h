@@ -34,4 +34,7 @@ public:
     virtual bool GetProcessProperties(DWORD pid, TProcessProperties& properties) = 0;
     // 9. The extent of a loaded kernel image as the kernel reports it, where it does.
     virtual bool GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSize) = 0;
+    // 10. The name the system shows every user for a process whose image cannot be read (a
+    //     kernel thread, another user's process); false where it shows none.
+    virtual bool GetProcessShownName(DWORD pid, AnsiString& baseName, AnsiString& fullName) = 0;
 };

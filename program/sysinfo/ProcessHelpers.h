@@ -1,4 +1,4 @@
-// The six helpers that read a process's extended properties through an open process handle.
+// The helpers that read a process's extended properties through an open process handle.
 // Their NT forms read NT memory layouts; each OS has its own file (ProcessHelpersLinux.cpp ...),
 // and the contracts below hold for both.
 #pragma once
@@ -31,3 +31,8 @@ bool GetProcessCreationTime(HANDLE process, LONGLONG& creationTime);
 // The command line (arguments joined by blanks on Linux) into buffer; at most size - 1 bytes
 // are read and buffer[size - 1] is always set to 0.
 bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size);
+
+// The name the system shows every user for a process whose image cannot be read (Linux: as ps
+// names it, "[kworker/0:1]" for a kernel thread). The NT flavour has none: false, and the
+// process keeps the placeholder name.
+bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName);

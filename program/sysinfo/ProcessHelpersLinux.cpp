@@ -5,6 +5,7 @@
 
 #include "platform/linux/ProcArgs.h"
 #include "platform/linux/ProcessAccess.h"
+#include "platform/linux/ProcessShownName.h"
 #include "program/sysinfo/ProcessHelpers.h"
 
 namespace {
@@ -83,5 +84,14 @@ bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size)
         return false;
     }
     std::memcpy(buffer, line.c_str(), line.size() + 1);
+    return true;
+}
+
+bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName)
+{
+    vlinux::ShownName shown;
+    if (!vlinux::ReadShownProcessName(process, shown)) return false;
+    name = shown.Name;
+    fullName = shown.FullName;
     return true;
 }

@@ -105,13 +105,11 @@ TEST(PsCrossCheck, EveryProcessOfPsWithItsParentOwnerAndCommandLine)
                 ADD_FAILURE() << "missing from the snapshot";
                 continue;
             }
-            if (!row->HasName) {
-                // Nothing could be read of it: it has no address space, or we may not read it.
-                EXPECT_TRUE(Bracketed(seen.Args) || !MapsReadable(pid));
-                EXPECT_EQ(row->ParentPid, 0u);
-                EXPECT_EQ(row->Owner, "");
-                EXPECT_EQ(row->CmdLine, "");
-                continue;
+            // Every process has a name, also one whose image we may not read; a kernel thread
+            // is named as ps shows it.
+            EXPECT_TRUE(row->HasName) << row->Name;
+            if (Bracketed(seen.Args) && !MapsReadable(pid) && row->Name[0] == '[') {
+                EXPECT_EQ(row->Name, seen.Args);
             }
             EXPECT_EQ(row->ParentPid, static_cast<uint32_t>(seen.ParentPid));
             EXPECT_EQ(row->Owner, host + "\\" + seen.User);

@@ -198,3 +198,12 @@ bool TRecordedPSAPI::GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSiz
     imageSize = driver->KernelSize;
     return true;
 }
+
+bool TRecordedPSAPI::GetProcessShownName(DWORD pid, AnsiString& baseName, AnsiString& fullName)
+{
+    TRecordedProcess* process = Named("GetProcessShownName", pid);
+    if (process == nullptr || !process->HasShownName) return false;
+    baseName = process->ShownName;
+    fullName = process->ShownFullName;
+    return true;
+}

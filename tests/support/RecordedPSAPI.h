@@ -28,6 +28,10 @@ struct TRecordedProcess {
     bool Terminable = true;   // KillProcess can terminate it
     std::vector<TRecordedModule> Modules;  // main executable first
     TProcessProperties Properties;
+    // The name the system shows every user when the image cannot be read, if it shows one.
+    bool HasShownName = false;
+    AnsiString ShownName;
+    AnsiString ShownFullName;
 };
 
 struct TRecordedDriver {
@@ -80,6 +84,7 @@ public:
     bool KillProcess(DWORD pid, LONGLONG creationTime) override;
     bool GetProcessProperties(DWORD pid, TProcessProperties& properties) override;
     bool GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSize) override;
+    bool GetProcessShownName(DWORD pid, AnsiString& baseName, AnsiString& fullName) override;
 
 private:
     // Counts the call; then the process if it is there and not gone, else nullptr.

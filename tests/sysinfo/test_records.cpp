@@ -80,6 +80,48 @@ TEST(ProcessRecord, PlaceholdersForWhatTheSystemRefuses)
     }
 }
 
+// Where the system shows every user a name for a process whose image it refuses (Linux: as ps
+// names it), the record takes that name and reads the properties on their own.
+TEST(ProcessRecord, NameTheSystemShowsEveryoneWhenTheImageIsRefused)
+{
+    struct Case {
+        const char* what;
+        bool fullAccess, namesReadable, shown, queryAccess;
+        const char *name, *fullName, *owner, *cmdLine;
+        DWORD parentPid;
+        int shownCalls;
+    } cases[] = {
+        {"image readable", true, true, true, true, "app", "/usr/bin/app", "box\\ann", "app --flag",
+         1, 0},
+        {"kernel thread", false, true, true, true, "[kworker/0:1]", "[kworker/0:1]", "box\\ann",
+         "app --flag", 1, 1},
+        {"names refused", true, false, true, true, "[kworker/0:1]", "[kworker/0:1]", "box\\ann",
+         "app --flag", 1, 1},
+        {"properties refused too", false, true, true, false, "[kworker/0:1]", "[kworker/0:1]",
+         "<cannot get process owner>", "<cannot get process command line>", 0, 1},
+        {"no name shown", false, true, false, true, "<cannot get process image name>",
+         "<cannot get process image name>", "", "", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRecordedPSAPI provider = OneProcess(7);
+        TRecordedProcess& process = provider.Processes[7];
+        process.FullAccess = c.fullAccess;
+        process.Modules[0].NamesReadable = c.namesReadable;
+        process.QueryAccess = c.queryAccess;
+        process.HasShownName = c.shown;
+        process.ShownName = process.ShownFullName = "[kworker/0:1]";
+        const TProcessInfo record(provider, 7);
+        EXPECT_EQ(record.HasName, std::string(c.name)[0] != '<');
+        EXPECT_EQ(record.Name, c.name);
+        EXPECT_EQ(record.FullName, c.fullName);
+        EXPECT_EQ(record.Owner, c.owner);
+        EXPECT_EQ(record.CmdLine, c.cmdLine);
+        EXPECT_EQ(record.ParentPid, c.parentPid);
+        EXPECT_EQ(provider.Calls("GetProcessShownName"), c.shownCalls);
+    }
+}
+
 // A process that ends between the first enumeration and the later reads keeps only what was
 // read before, and nothing of another process.
 TEST(ProcessRecord, ProcessThatVanishesMidReadKeepsWhatWasRead)

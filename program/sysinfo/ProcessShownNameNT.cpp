@@ -1,0 +1,11 @@
+// NT shows no name for a process whose image cannot be read: it keeps the placeholder.
+#include "program/sysinfo/ProcessHelpers.h"
+
+bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName)
+{
+    (void)process;
+    (void)name;
+    (void)fullName;
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
