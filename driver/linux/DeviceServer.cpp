@@ -13,8 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
+#include "driver/linux/UserFolder.h"
 #include "platform/linux/DeviceHandshake.h"
+#include "shared/KvoLinuxHelper.h"
 
 namespace {
 
@@ -52,29 +55,40 @@ void Greet(int fd, int32_t status) {
     SendAll(fd, greeting);
 }
 
-bool PrepareFolder(const std::string& socketPath) {
+std::string SystemFailure(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+bool PrepareFolder(const std::string& socketPath, std::string& reason) {
     const size_t slash = socketPath.rfind('/');
     if (slash == std::string::npos || slash == 0) return true;
     const std::string folder = socketPath.substr(0, slash);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "Kvo: cannot create %s: %s\n", folder.c_str(), std::strerror(errno));
+        reason = SystemFailure("cannot create", folder);
         return false;
     }
     struct stat info;
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
-        std::fprintf(stderr, "Kvo: %s is not a folder of ours\n", folder.c_str());
+        reason = folder + " is not a folder of ours";
         return false;
     }
-    if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
+    if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) {
+        reason = SystemFailure("cannot set the mode of", folder);
+        return false;
+    }
     return true;
 }
 
 // A socket left behind by a helper that did not stop cleanly is removed; a live one is not.
-bool ClaimSocketPath(const sockaddr_un& address) {
+bool ClaimSocketPath(const sockaddr_un& address, std::string& reason) {
     struct stat info;
-    if (lstat(address.sun_path, &info) != 0) return errno == ENOENT;
+    if (lstat(address.sun_path, &info) != 0) {
+        if (errno == ENOENT) return true;
+        reason = SystemFailure("cannot look at", address.sun_path);
+        return false;
+    }
     if (!S_ISSOCK(info.st_mode)) {
-        std::fprintf(stderr, "Kvo: %s exists and is not a socket\n", address.sun_path);
+        reason = std::string(address.sun_path) + " exists and is not a socket";
         return false;
     }
     const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -82,35 +96,58 @@ bool ClaimSocketPath(const sockaddr_un& address) {
                                             sizeof address) == 0;
     if (probe >= 0) close(probe);
     if (live) {
-        std::fprintf(stderr, "Kvo: another helper serves %s\n", address.sun_path);
+        reason = std::string("another helper serves ") + address.sun_path;
         return false;
     }
-    return unlink(address.sun_path) == 0;
+    if (unlink(address.sun_path) != 0) {
+        reason = SystemFailure("cannot remove", address.sun_path);
+        return false;
+    }
+    return true;
 }
 
-int Listen(const std::string& socketPath) {
+// The listening socket, or -1 with the reason. A helper for a user finds its folder prepared,
+// and makes the socket open to anyone who can enter that folder (the user and root).
+int Listen(const TServerOptions& options, std::string& reason) {
+    const std::string& socketPath = options.SocketPath;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) return -1;
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) {
+        reason = "the device path is empty or too long";
+        return -1;
+    }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (!PrepareFolder(socketPath) || !ClaimSocketPath(address)) return -1;
+    if (!options.ForUser && !PrepareFolder(socketPath, reason)) return -1;
+    if (!ClaimSocketPath(address, reason)) return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    const mode_t oldMask = umask(0177);  // the socket is created owner-only
+    if (fd < 0) {
+        reason = SystemFailure("cannot make the socket", socketPath);
+        return -1;
+    }
+    const mode_t oldMask = umask(options.ForUser ? 0111 : 0177);
     const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     umask(oldMask);
     if (!bound || listen(fd, 8) != 0) {
-        std::fprintf(stderr, "Kvo: cannot listen on %s: %s\n", socketPath.c_str(),
-                     std::strerror(errno));
+        reason = SystemFailure("cannot listen on", socketPath);
         close(fd);
         return -1;
     }
     return fd;
 }
 
+// Tells the starter that the device is up, or why it is not, and lets the descriptor go.
+void Report(int readyFd, const std::string& failure) {
+    if (!failure.empty()) std::fprintf(stderr, "Kvo: %s\n", failure.c_str());
+    if (readyFd < 0) return;
+    const std::string text = failure.empty() ? std::string(1, KVO_LINUX_READY) : failure + "\n";
+    if (write(readyFd, text.data(), text.size()) < 0) { /* the starter has gone; go on */
+    }
+    close(readyFd);
+}
+
 }  // namespace
 
-bool PeerMayUseDevice(uid_t peer, uid_t helper) { return peer == 0 || peer == helper; }
+bool PeerMayUseDevice(uid_t peer, uid_t served) { return peer == 0 || peer == served; }
 
 bool ProcessFrames(std::string& input, THelperRequests& requests, std::string& output) {
     while (input.size() >= sizeof(KvoFrameRequest)) {
@@ -147,35 +184,49 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-    if (signals < 0) return 1;
+    if (signals < 0) {
+        Report(options.ReadyFd, std::string("cannot watch for signals: ") + std::strerror(errno));
+        return 1;
+    }
 
-    const int listener = Listen(options.SocketPath);
+    std::string failure;
+    const int listener = Listen(options, failure);
+    Report(options.ReadyFd, listener < 0 ? failure : std::string());
     if (listener < 0) {
         close(signals);
         return 1;
     }
-    if (options.ReadyFd >= 0) {
-        const char ready = 'R';
-        if (write(options.ReadyFd, &ready, 1) != 1) { /* the starter has gone; serve anyway */
-        }
-        close(options.ReadyFd);
-    }
 
+    const uid_t served = options.ForUser ? options.ServedUid : geteuid();
     int client = -1;
+    bool clientIsServedUser = false;  // a helper for a user stops when this connection ends
     std::string pending;
     bool stopping = false;
     std::chrono::steady_clock::time_point burstEnds;  // looking without sleeping until then
     bool inBurst = false;
+    // A helper for a user whose viewer never comes does not stay.
+    bool waitingForUser = options.ForUser;
+    const auto userWaitEnds =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kUserWaitSeconds);
     while (!stopping) {
         pollfd watched[3] = {{signals, POLLIN, 0}, {listener, POLLIN, 0}, {client, POLLIN, 0}};
         const nfds_t count = client >= 0 ? 3 : 2;
-        const int ready = poll(watched, count, inBurst ? 0 : -1);
+        int timeoutMs = -1;
+        if (inBurst) {
+            timeoutMs = 0;
+        } else if (waitingForUser) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                userWaitEnds - std::chrono::steady_clock::now());
+            timeoutMs = static_cast<int>(std::max<long long>(left.count(), 0));
+        }
+        const int ready = poll(watched, count, timeoutMs);
         if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
         if (ready == 0) {
             inBurst = inBurst && std::chrono::steady_clock::now() < burstEnds;
+            if (waitingForUser && std::chrono::steady_clock::now() >= userWaitEnds) break;
             continue;
         }
         inBurst = false;
@@ -203,6 +254,7 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
                 close(client);
                 client = -1;
                 pending.clear();
+                if (clientIsServedUser) stopping = true;
             }
         }
         if (watched[1].revents & POLLIN) {
@@ -214,7 +266,7 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
                 socklen_t length = sizeof peer;
                 const bool known =
                     getsockopt(incoming, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
-                if (!known || !PeerMayUseDevice(peer.uid, geteuid())) {
+                if (!known || !PeerMayUseDevice(peer.uid, served)) {
                     Greet(incoming, KVO_STATUS_ACCESS_DENIED);
                     close(incoming);
                 } else if (client >= 0) {
@@ -224,6 +276,8 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
                     Greet(incoming, KVO_STATUS_SUCCESS);
                     client = incoming;
                     pending.clear();
+                    clientIsServedUser = options.ForUser && peer.uid == served;
+                    if (clientIsServedUser) waitingForUser = false;
                 }
             }
         }
@@ -232,6 +286,7 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
     if (client >= 0) close(client);
     close(listener);
     unlink(options.SocketPath.c_str());
+    if (options.ForUser) RemoveUserDeviceFolder(options.SocketPath);
     close(signals);
     return 0;
 }

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/linux/DeviceHandshake.h"
 #include "platform/linux/Handles.h"
+#include "shared/KvoLinuxHelper.h"
 #include "shared/KvoProtocol.h"
 
 namespace vlinux {
@@ -28,7 +30,7 @@ constexpr int kReplyTimeoutMs = 30000;
 constexpr auto kReplyWindow = std::chrono::microseconds(50);
 
 std::string& RunRootStorage() {
-    static std::string root = "/run/vantorel";
+    static std::string root = KVO_LINUX_RUN_ROOT;
     return root;
 }
 
@@ -186,8 +188,11 @@ bool ValidDeviceName(const std::string& name) {
 
 void SetRunRoot(const std::string& root) { RunRootStorage() = root; }
 const std::string& RunRoot() { return RunRootStorage(); }
-std::string DeviceFolder() { return RunRoot() + "/devices"; }
+std::string DeviceFolder() { return RunRoot() + "/" KVO_LINUX_DEVICE_FOLDER; }
 std::string DeviceSocketPath(const std::string& name) { return DeviceFolder() + "/" + name; }
+std::string UserDeviceSocketPath(const std::string& name, uid_t uid) {
+    return RunRoot() + "/" KVO_LINUX_USER_FOLDERS "/" + std::to_string(uid) + "/" + name;
+}
 
 std::string DeviceNameOfPath(const char* path) {
     if (!path || !IsDevicePath(path)) return std::string();
@@ -218,30 +223,45 @@ DWORD DeviceStatusToError(NTSTATUS status) {
     }
 }
 
+namespace {
+
+// Connects to the first of the device's sockets that someone serves: a user's own helper
+// first, then the machine's. The socket, or -1 with the last error set.
+int ConnectDevice(const std::string& name) {
+    std::vector<std::string> paths;
+    if (geteuid() != 0) paths.push_back(UserDeviceSocketPath(name, geteuid()));
+    paths.push_back(DeviceSocketPath(name));
+    DWORD error = ERROR_FILE_NOT_FOUND;
+    for (const std::string& socketPath : paths) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (socketPath.size() >= sizeof address.sun_path) continue;
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            SetLastError(static_cast<DWORD>(errno));
+            return -1;
+        }
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        // No socket, or nobody serving it: the device does not exist there.
+        if (errno == EACCES || errno == EPERM) error = ERROR_ACCESS_DENIED;
+        close(fd);
+    }
+    SetLastError(error);
+    return -1;
+}
+
+}  // namespace
+
 HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
     const std::string name = DeviceNameOfPath(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = DeviceSocketPath(name);
-    if (name.empty() || socketPath.size() >= sizeof address.sun_path) {
+    if (name.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        SetLastError(static_cast<DWORD>(errno));
-        return INVALID_HANDLE_VALUE;
-    }
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
-        close(fd);
-        // No socket, or nobody serving it: the device does not exist.
-        SetLastError(error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED
-                                                       : ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
+    const int fd = ConnectDevice(name);
+    if (fd < 0) return INVALID_HANDLE_VALUE;
     KvoFrameReply greeting{};
     if (!ReceiveAll(fd, &greeting, sizeof greeting, kKvoGreetingTimeoutMs) ||
         greeting.Magic != KVO_FRAME_REPLY_MAGIC) {

@@ -6,6 +6,8 @@
 // CreateFileA hands the device paths to OpenDevice (DeviceOpen.h), defined here.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "platform/Win32.h"
@@ -20,6 +22,9 @@ const std::string& RunRoot();
 
 std::string DeviceFolder();                             // RunRoot() + "/devices"
 std::string DeviceSocketPath(const std::string& name);  // DeviceFolder() + "/" + name
+// The device of a helper started for the user uid: RunRoot() + "/users/UID/" + name. A user
+// other than root opens that one first.
+std::string UserDeviceSocketPath(const std::string& name, uid_t uid);
 
 // The device name a CreateFileA device path names (empty when the name is not one a device can
 // have).

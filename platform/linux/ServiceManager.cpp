@@ -72,14 +72,15 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool MakeOwnerOnlyFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// A folder of root's with exactly the mode given.
+bool MakeRootFolder(const std::string& path, mode_t mode) {
+    if (mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return false;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         errno = ENOTDIR;
         return false;
     }
-    return (info.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
+    return (info.st_mode & 07777) == mode || chmod(path.c_str(), mode) == 0;
 }
 
 // Written whole or not at all: a reader never sees half a file.
@@ -212,7 +213,9 @@ SC_HANDLE OpenSCManagerA(LPCSTR machineName, LPCSTR databaseName, DWORD desiredA
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
-        if (!MakeOwnerOnlyFolder(RunRoot()) || !MakeOwnerOnlyFolder(ServiceRegistryFolder())) {
+        // Everyone may pass through the run root to a folder of their own below it (a helper
+        // started for a user serves there); the registry itself is root's alone.
+        if (!MakeRootFolder(RunRoot(), 0755) || !MakeRootFolder(ServiceRegistryFolder(), 0700)) {
             SetLastError(static_cast<DWORD>(errno));
             return nullptr;
         }

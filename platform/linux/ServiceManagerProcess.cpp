@@ -8,15 +8,31 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/linux/Device.h"
+#include "shared/KvoLinuxHelper.h"
 
 namespace vlinux {
 
 namespace {
+
+thread_local std::string lastStartFailure;
+
+// The helper's one line on why it could not set its device up, after the first byte.
+std::string ReadFailureLine(int fd, char first) {
+    std::string line(1, first);
+    char chunk[256];
+    ssize_t got;
+    while (line.size() < 1024 && (got = read(fd, chunk, sizeof chunk)) > 0)
+        line.append(chunk, static_cast<size_t>(got));
+    const size_t end = line.find('\n');
+    if (end != std::string::npos) line.erase(end);
+    return line;
+}
 
 int PidFdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
@@ -71,8 +87,11 @@ bool IsRunning(const RunningState& state) {
     return state.Pid > 0 && ProcessStartTime(state.Pid, now) && now == state.StartTime;
 }
 
+const std::string& LastHelperStartFailure() { return lastStartFailure; }
+
 bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD argumentCount,
                   LPCSTR* arguments, RunningState& state) {
+    lastStartFailure.clear();
     int info[2], ready[2];
     if (pipe2(info, O_CLOEXEC) != 0) {
         SetLastError(static_cast<DWORD>(errno));
@@ -138,6 +157,7 @@ bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD a
     DWORD error = ERROR_SUCCESS;
     if (got == static_cast<ssize_t>(sizeof execError)) {
         error = static_cast<DWORD>(execError);  // the image could not be run
+        lastStartFailure = imagePath + ": " + std::strerror(execError);
     } else {
         pollfd watched{ready[0], POLLIN, 0};
         int answer;
@@ -145,13 +165,18 @@ bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD a
             answer = poll(&watched, 1, kServiceStartTimeoutMs);
         } while (answer < 0 && errno == EINTR);
         char byte = 0;
-        if (answer > 0 && read(ready[0], &byte, 1) == 1 && byte == 'R') {
+        const bool answered = answer > 0 && read(ready[0], &byte, 1) == 1;
+        if (answered && byte == KVO_LINUX_READY) {
             started = true;
         } else if (answer == 0) {
             error = ERROR_SERVICE_REQUEST_TIMEOUT;
+            lastStartFailure = "it did not set its device up within " +
+                               std::to_string(kServiceStartTimeoutMs / 1000) + " seconds";
             if (pidFd >= 0) SignalPidFd(pidFd, SIGKILL);
         } else {
             error = ERROR_SERVICE_SPECIFIC_ERROR;  // the helper ended before its device was up
+            lastStartFailure = answered ? ReadFailureLine(ready[0], byte)
+                                        : std::string("it ended before its device was up");
         }
     }
     close(ready[0]);

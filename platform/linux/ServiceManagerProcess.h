@@ -34,6 +34,10 @@ bool IsRunning(const RunningState& state);
 bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD argumentCount,
                   LPCSTR* arguments, RunningState& state);
 
+// Why the last LaunchHelper on this thread failed, in a few words ("another helper serves
+// /run/vantorel/devices/Kvo"); empty after a start that worked.
+const std::string& LastHelperStartFailure();
+
 // Ends the helper: SIGTERM, then SIGKILL when it does not end in time. Its device goes with it.
 void StopHelper(const std::string& name, const RunningState& state);
 

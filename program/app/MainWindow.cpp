@@ -8,28 +8,29 @@
 
 const TMainWindowServices& SystemMainWindowServices()
 {
+    // The error of the last install, for the notice that says why the helper is missing.
+    static DWORD installError = 0;
     static const TMainWindowServices services = {
         [] { return std::make_unique<TLocalPSAPI>(); },
         [](const AnsiString& imagePath, HANDLE& handle) {
-            DWORD error = 0;  // the window runs without the driver whatever went wrong
-            InstallAndOpenDriver(kDriverServiceName, imagePath, handle, error);
+            installError = 0;  // the window runs without the driver whatever went wrong
+            InstallAndOpenDriver(kDriverServiceName, imagePath, handle, installError);
         },
         [] { RemoveDriverService(kDriverServiceName); },
+        [] { return ::MissingDriverNotice(installError); },
+        [](const AnsiString& imagePath, HANDLE& handle) {
+            return ::StartHelperForUser(imagePath, handle);
+        },
     };
     return services;
 }
 
-namespace {
-
-// The helper's file beside the program's own.
-AnsiString DriverFilePath()
+AnsiString TfrmMainWindow::DriverFilePath()
 {
     char path[MAX_PATH + 1] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return DriverImagePath(AnsiString(path, length < MAX_PATH ? length : MAX_PATH));
+    return InstalledDriverPath(AnsiString(path, length < MAX_PATH ? length : MAX_PATH));
 }
-
-}  // namespace
 
 TfrmMainWindow::TfrmMainWindow(TComponent* AOwner, const TMainWindowServices& services)
     : TfrmBaseWindow(AOwner), FServices(services)
@@ -42,6 +43,8 @@ TfrmMainWindow::TfrmMainWindow(TComponent* AOwner, const TMainWindowServices& se
     if (FServices.InstallAndOpenDriver)
         FServices.InstallAndOpenDriver(DriverFilePath(), FDriverHandle);
     FDriverAvailable = FDriverHandle != INVALID_HANDLE_VALUE;
+    if (!FDriverAvailable && FServices.MissingDriverNotice)
+        ShowDriverNotice(FServices.MissingDriverNotice());
     FPopupPoint = TPoint(0, 0);
     FBaseCaption = Caption();
     FProvider =
@@ -75,6 +78,13 @@ TfrmMainWindow::~TfrmMainWindow()
     InstallBusyHook(FPreviousBusyHook);
     // The base destructors destroy the controls; the tree's and lists' deletion handlers
     // release the typed items of their nodes and rows.
+}
+
+void TfrmMainWindow::ShowDriverNotice(const TDriverNotice& notice)
+{
+    StatusBar1->SetSimplePanel(!notice.Status.empty());
+    StatusBar1->SetSimpleText(notice.Status);
+    mnuComputerStartHelper->SetVisible(notice.CanAuthenticate && FServices.StartHelperForUser);
 }
 
 void TfrmMainWindow::SetCaptionSuffix(const AnsiString& suffix)

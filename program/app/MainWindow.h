@@ -11,6 +11,7 @@
 #include "platform/rtl/BusyScope.h"
 #include "platform/ui/Vcl.h"
 #include "program/app/BaseWindow.h"
+#include "program/app/DriverNotice.h"
 #include "program/app/TypedItems.h"
 #include "program/components/SmartExplorer.h"
 #include "program/kernel/InterruptTable.h"
@@ -29,6 +30,12 @@ struct TMainWindowServices {
     std::function<void(const AnsiString& imagePath, HANDLE& handle)> InstallAndOpenDriver;
     // Stops and deletes the helper's service.
     std::function<void()> RemoveDriverService;
+    // Why the kernel views are missing after InstallAndOpenDriver left no handle, and whether
+    // authenticating can start the helper (DriverNotice.h). None: nothing is said.
+    std::function<TDriverNotice()> MissingDriverNotice;
+    // Starts the helper for this user after authentication and opens its device, leaving the
+    // handle as it was when that fails; the status line that says how it went.
+    std::function<AnsiString(const AnsiString& imagePath, HANDLE& handle)> StartHelperForUser;
 };
 const TMainWindowServices& SystemMainWindowServices();
 
@@ -68,6 +75,7 @@ public:
     TMainMenu* MainMenu1;
     TMenuItem* mnuComputer;
     TMenuItem* mnuComputerConnect;
+    TMenuItem* mnuComputerStartHelper;
     TMenuItem* N2;
     TMenuItem* mnuComputerExit;
     TMenuItem* mnuObject;
@@ -150,6 +158,7 @@ public:
     void mnuHelpAboutClick(TObject* Sender);
     void mnuComputerExitClick(TObject* Sender);
     void mnuComputerConnectClick(TObject* Sender);
+    void mnuComputerStartHelperClick(TObject* Sender);
     void mnuSysModalMesClick(TObject* Sender);
     void DetailListViewDblClick(TObject* Sender);
     void EnvironmentListViewDblClick(TObject* Sender);
@@ -175,6 +184,11 @@ private:
     void ConnectEvents();
     // A list row's typed item goes with the row.
     static void ListViewDeletion(TObject* Sender, TListItem* Item);
+    // The status line says why the kernel views are missing, and the Computer menu offers to
+    // authenticate where that can start the helper.
+    void ShowDriverNotice(const TDriverNotice& notice);
+    // The helper's file for the program's own (InstalledDriverPath).
+    static AnsiString DriverFilePath();
 
     TMainWindowServices FServices;
     // The snapshots and tables below the window classes show this window's hourglass.

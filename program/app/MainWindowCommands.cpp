@@ -64,6 +64,26 @@ void TfrmMainWindow::mnuViewRefreshClick(TObject* Sender)
     TreeView->Refresh();
 }
 
+void TfrmMainWindow::mnuComputerStartHelperClick(TObject* Sender)
+{
+    if (FDriverAvailable || !FServices.StartHelperForUser) return;
+    AnsiString status;
+    {
+        TWaitCursor wait;  // the authentication dialog is the agent's; the window waits for it
+        status = FServices.StartHelperForUser(DriverFilePath(), FDriverHandle);
+    }
+    FDriverAvailable = FDriverHandle != INVALID_HANDLE_VALUE;
+    TDriverNotice notice;
+    notice.Status = status;
+    notice.CanAuthenticate = !FDriverAvailable;  // another try stays possible
+    ShowDriverNotice(notice);
+    // The kernel branch and the Handles tab appear with the device: the pages are prepared
+    // anew, as after a change of node kind.
+    if (!FDriverAvailable) return;
+    FCurrentKind = 0;
+    mnuViewRefreshClick(mnuViewRefresh);
+}
+
 void TfrmMainWindow::mnuObjectKillProcessClick(TObject* Sender)
 {
     if (ShowAppMessage("Do you really want to kill this process?",

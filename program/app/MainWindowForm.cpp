@@ -106,6 +106,10 @@ void TfrmMainWindow::CreateControls()
     mnuComputerConnect =
         AddItem(this, mnuComputer, "mnuComputerConnect", "Co&nnect...", ShortCut(VK_F3, 0));
     mnuComputerConnect->SetEnabled(false);
+    // Offered only where a viewer without root can start the helper by authenticating.
+    mnuComputerStartHelper = AddItem(this, mnuComputer, "mnuComputerStartHelper",
+                                     "&Authenticate to start the helper...");
+    mnuComputerStartHelper->SetVisible(false);
     N2 = AddItem(this, mnuComputer, "N2", "-");
     mnuComputerExit = AddItem(this, mnuComputer, "mnuComputerExit", "E&xit");
     mnuObject = AddItem(this, root, "mnuObject", "&Object");
@@ -236,6 +240,7 @@ void TfrmMainWindow::ConnectEvents()
     mnuComputerConnect->OnClick = connect;
     btnConnect->OnClick = connect;
     mnuComputerExit->OnClick = [this](TObject* s) { mnuComputerExitClick(s); };
+    mnuComputerStartHelper->OnClick = [this](TObject* s) { mnuComputerStartHelperClick(s); };
     mnuObjectKillProcess->OnClick = kill;
     btnKillProcess->OnClick = kill;
     mnuProcessKillPopup->OnClick = kill;

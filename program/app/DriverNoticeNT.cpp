@@ -1,0 +1,19 @@
+// NT: without the driver the window runs on silently, and the driver starts with the program
+// or not at all.
+#include "program/app/DriverNotice.h"
+#include "program/kernel/DriverControl.h"
+
+AnsiString InstalledDriverPath(const AnsiString& programFile)
+{
+    return DriverImagePath(programFile);
+}
+
+TDriverNotice MissingDriverNotice(DWORD installError)
+{
+    return TDriverNotice();
+}
+
+AnsiString StartHelperForUser(const AnsiString& imagePath, HANDLE& handle)
+{
+    return AnsiString();
+}
