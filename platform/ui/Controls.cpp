@@ -291,6 +291,17 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam)
     return m.Result;
 }
 
+LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam, const TMouseHit& hit)
+{
+    TMessage m;
+    m.Msg = msg;
+    m.WParam = wParam;
+    m.LParam = lParam;
+    m.Hit = &hit;
+    WndProc(m);
+    return m.Result;
+}
+
 void TControl::WndProc(TMessage& Message)
 {
     Dispatch(Message);
@@ -306,6 +317,7 @@ void TControl::Dispatch(TMessage& Message)
             m.Keys = Message.WParam;
             m.XPos = LowSigned(Message.LParam);
             m.YPos = HighSigned(Message.LParam);
+            m.Hit = Message.Hit;
             if (Message.Msg == WM_LBUTTONDOWN)
                 WMLButtonDown(m);
             else

@@ -12,6 +12,16 @@
 class TWinControl;
 class TPopupMenu;
 class TCustomForm;
+class TTreeNode;
+class TListItem;
+
+// What a mouse-button message hit, when its sender knows it (a backend hit-tests its own
+// widget, whose rows need not be where the control's geometry puts them): the tree node or
+// list item, null for empty space. A message without one is hit-tested at its point.
+struct TMouseHit {
+    TTreeNode* Node = nullptr;
+    TListItem* Item = nullptr;
+};
 
 // A message as a control's WndProc receives it.
 struct TMessage {
@@ -19,6 +29,7 @@ struct TMessage {
     WPARAM WParam = 0;
     LPARAM LParam = 0;
     LRESULT Result = 0;
+    const TMouseHit* Hit = nullptr;  // mouse-button messages only
 };
 
 // WM_KEYDOWN, unpacked.
@@ -37,6 +48,7 @@ struct TWMMouse {
     int XPos = 0;
     int YPos = 0;
     LRESULT Result = 0;
+    const TMouseHit* Hit = nullptr;  // null: the control hit-tests XPos, YPos
     TPoint Pos() const { return TPoint(XPos, YPos); }
 };
 using TWMLButtonDown = TWMMouse;
@@ -153,6 +165,8 @@ public:
 
     // Sends a message to the control now; returns its result.
     LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+    // A mouse-button message that names what it hit.
+    LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam, const TMouseHit& hit);
     // The control's message handling; the inherited one calls Dispatch.
     virtual void WndProc(TMessage& Message);
     // Routes a message to its handler (WMKeyDown, WMLButtonDown ...), or to DefaultHandler.

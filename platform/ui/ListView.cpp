@@ -445,7 +445,7 @@ void TCustomListView::WMKeyDown(TWMKeyDown& Message)
 
 void TCustomListView::MouseButtonDown(TWMMouse& Message, TMouseButton button)
 {
-    TListItem* item = FHitItemSet ? FHitItem : GetItemAt(Message.XPos, Message.YPos);
+    TListItem* item = Message.Hit ? Message.Hit->Item : GetItemAt(Message.XPos, Message.YPos);
     TShiftState shift = button == mbLeft ? ssLeft : ssRight;
     if (Message.Keys & MK_SHIFT) shift |= ssShift;
     if (Message.Keys & MK_CONTROL) shift |= ssCtrl;
@@ -480,20 +480,12 @@ void TCustomListView::ClickItem(TListItem* item, TMouseButton button, TShiftStat
         if (shift & ssCtrl) keys |= MK_CONTROL;
         LPARAM point = static_cast<LPARAM>(
             (static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16) | static_cast<uint16_t>(p.x));
-        FHitItem = item;
-        FHitItemSet = true;
-        try {
-            if (button == mbMiddle)
-                MouseDown(button, shift, p.x, p.y);
-            else
-                Perform(button == mbLeft ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, keys, point);
-        } catch (...) {
-            FHitItemSet = false;
-            FHitItem = nullptr;
-            throw;
-        }
-        FHitItemSet = false;
-        FHitItem = nullptr;
+        TMouseHit hit;
+        hit.Item = item;
+        if (button == mbMiddle)
+            MouseDown(button, shift, p.x, p.y);
+        else
+            Perform(button == mbLeft ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, keys, point, hit);
         MouseUp(button, shift, p.x, p.y);
         if (button == mbLeft)
             Click();

@@ -228,8 +228,6 @@ private:
     TListItems* FItems;
     TListColumns* FColumns;
     TListItem* FSelected = nullptr;
-    TListItem* FHitItem = nullptr;
-    bool FHitItemSet = false;
     TViewStyle FViewStyle = vsIcon;
     bool FReadOnly = false;
     bool FRowSelect = false;

@@ -5,6 +5,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/StableSort.h"
+#include "platform/ui/TreeViewMessages.h"
 
 namespace {
 // Text order of the tree: letters without regard to case first, then byte order.
@@ -25,458 +26,6 @@ bool SortsByData(TSortType t)
     return t == stData || t == stBoth;
 }
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// TTreeNode
-
-TCustomTreeView* TTreeNode::TreeView() const
-{
-    return FOwner->Owner();
-}
-
-TTreeNode* TTreeNode::Parent() const
-{
-    return FParent == FOwner->FRoot ? nullptr : FParent;
-}
-
-void TTreeNode::SetText(const AnsiString& text)
-{
-    if (text == FText) return;
-    FText = text;
-    TreeView()->NotifyChanged(TUIChange::Items, this);
-    TreeView()->Resort(this, true);
-}
-
-void TTreeNode::SetData(void* data)
-{
-    FData = data;
-    TreeView()->Resort(this, false);
-}
-
-void TTreeNode::SetImageIndex(int index)
-{
-    if (index == FImageIndex) return;
-    FImageIndex = index;
-    TreeView()->NotifyChanged(TUIChange::Items, this);
-}
-
-void TTreeNode::SetSelectedIndex(int index)
-{
-    if (index == FSelectedIndex) return;
-    FSelectedIndex = index;
-    TreeView()->NotifyChanged(TUIChange::Items, this);
-}
-
-void TTreeNode::SetStateIndex(int index)
-{
-    if (index == FStateIndex) return;
-    FStateIndex = index;
-    TreeView()->NotifyChanged(TUIChange::Items, this);
-}
-
-int TTreeNode::Level() const
-{
-    int level = 0;
-    for (const TTreeNode* p = Parent(); p; p = p->Parent()) ++level;
-    return level;
-}
-
-int TTreeNode::AbsoluteIndex() const
-{
-    int index = 0;
-    for (const TTreeNode* n = FOwner->GetFirstNode(); n; n = n->GetNext(), ++index)
-        if (n == this) return index;
-    return -1;
-}
-
-void TTreeNode::SetHasChildren(bool value)
-{
-    if (value == FHasChildren) return;
-    FHasChildren = value;
-    TreeView()->NotifyChanged(TUIChange::Items, this);
-}
-
-TTreeNode* TTreeNode::GetNextSibling() const
-{
-    const auto& siblings = FParent->FChildren;
-    size_t next = static_cast<size_t>(FIndex) + 1;
-    return next < siblings.size() ? siblings[next] : nullptr;
-}
-
-TTreeNode* TTreeNode::GetPrevSibling() const
-{
-    return FIndex > 0 ? FParent->FChildren[static_cast<size_t>(FIndex) - 1] : nullptr;
-}
-
-TTreeNode* TTreeNode::GetNext() const
-{
-    if (!FChildren.empty()) return FChildren.front();
-    for (const TTreeNode* n = this; n && n != FOwner->FRoot; n = n->FParent)
-        if (TTreeNode* s = n->GetNextSibling()) return s;
-    return nullptr;
-}
-
-TTreeNode* TTreeNode::GetPrev() const
-{
-    TTreeNode* prev = GetPrevSibling();
-    if (!prev) return Parent();
-    while (!prev->FChildren.empty()) prev = prev->FChildren.back();
-    return prev;
-}
-
-TTreeNode* TTreeNode::GetNextVisible() const
-{
-    if (FExpanded && !FChildren.empty()) return FChildren.front();
-    for (const TTreeNode* n = this; n && n != FOwner->FRoot; n = n->FParent)
-        if (TTreeNode* s = n->GetNextSibling()) return s;
-    return nullptr;
-}
-
-TTreeNode* TTreeNode::GetPrevVisible() const
-{
-    TTreeNode* prev = GetPrevSibling();
-    if (!prev) return Parent();
-    while (prev->FExpanded && !prev->FChildren.empty()) prev = prev->FChildren.back();
-    return prev;
-}
-
-bool TTreeNode::IsVisible() const
-{
-    for (const TTreeNode* p = Parent(); p; p = p->Parent())
-        if (!p->FExpanded) return false;
-    return true;
-}
-
-bool TTreeNode::HasAsParent(const TTreeNode* node) const
-{
-    if (!node) return false;
-    for (const TTreeNode* p = Parent(); p; p = p->Parent())
-        if (p == node) return true;
-    return false;
-}
-
-void TTreeNode::SetExpanded(bool expanded)
-{
-    if (expanded)
-        Expand(false);
-    else
-        Collapse(false);
-}
-
-void TTreeNode::Expand(bool recursive)
-{
-    TTreeNodes* owner = FOwner;
-    TCustomTreeView* tree = TreeView();
-    if (!FExpanded && HasChildren()) {
-        bool allowed = tree->CanExpand(this);
-        if (!owner->FLive.count(this)) return;  // the handler deleted the node
-        if (allowed && FChildren.empty()) {
-            // Announced children that never came: the expand button goes.
-            SetHasChildren(false);
-        } else if (allowed) {
-            FExpanded = true;
-            tree->NotifyChanged(TUIChange::Expanded, this);
-            tree->Expand(this);
-        }
-    }
-    if (recursive)
-        for (size_t i = 0; i < FChildren.size(); ++i) FChildren[i]->Expand(true);
-}
-
-void TTreeNode::Collapse(bool recursive)
-{
-    TTreeNodes* owner = FOwner;
-    TCustomTreeView* tree = TreeView();
-    if (FExpanded) {
-        bool allowed = tree->CanCollapse(this);
-        if (!owner->FLive.count(this)) return;  // the handler deleted the node
-        if (allowed) {
-            FExpanded = false;
-            tree->NotifyChanged(TUIChange::Expanded, this);
-            // A selection that the collapse hides moves to the collapsed node.
-            if (tree->Selected() && tree->Selected()->HasAsParent(this)) tree->SetSelected(this);
-            tree->Collapse(this);
-        }
-    }
-    if (recursive)
-        for (size_t i = 0; i < FChildren.size(); ++i) FChildren[i]->Collapse(true);
-}
-
-void TTreeNode::MakeVisible()
-{
-    std::vector<TTreeNode*> ancestors;
-    for (TTreeNode* p = Parent(); p; p = p->Parent()) ancestors.push_back(p);
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-        if (!(*it)->FExpanded) (*it)->Expand(false);
-}
-
-bool TTreeNode::Selected() const
-{
-    return TreeView()->Selected() == this;
-}
-
-void TTreeNode::SetSelected(bool selected)
-{
-    TCustomTreeView* tree = TreeView();
-    if (selected)
-        tree->SetSelected(this);
-    else if (tree->Selected() == this)
-        tree->SetSelected(nullptr);
-}
-
-void TTreeNode::Delete()
-{
-    FOwner->Delete(this);
-}
-
-void TTreeNode::DeleteChildren()
-{
-    TCustomTreeView* tree = TreeView();
-    if (FChildren.empty()) {
-        SetHasChildren(false);
-        return;
-    }
-    if (FOwner->DeletionRefused(this)) return;
-    TTreeNode* selected = tree->FSelected;
-    bool selectionGone = selected && selected->HasAsParent(this);
-    if (selectionGone) tree->FSelected = this;
-    FOwner->RemoveChildren(this, 0, FChildren.size());
-    FHasChildren = false;
-    FExpanded = false;
-    tree->NotifyChanged(TUIChange::Items, this);
-    if (selectionGone && !tree->FClearing) {
-        tree->NotifyChanged(TUIChange::Selection, this);
-        tree->Change(this);
-    }
-}
-
-bool TTreeNode::CustomSort(TTVCompare compare, LPARAM data)
-{
-    TreeView()->SortChildren(this, compare, data, false);
-    return true;
-}
-
-bool TTreeNode::EditText()
-{
-    return TreeView()->CanEdit(this);
-}
-
-void TTreeNode::MarkDeleting()
-{
-    FDeleting = true;
-    for (TTreeNode* child : FChildren) child->MarkDeleting();
-}
-
-void TTreeNode::Renumber(size_t from)
-{
-    for (size_t i = from; i < FChildren.size(); ++i) FChildren[i]->FIndex = static_cast<int>(i);
-}
-
-// ---------------------------------------------------------------------------------------------
-// TTreeNodes
-
-TTreeNodes::TTreeNodes(TCustomTreeView* owner) : FOwner(owner), FRoot(new TTreeNode(this))
-{
-    FRoot->FExpanded = true;
-}
-
-TTreeNodes::~TTreeNodes()
-{
-    for (TTreeNode* n : FRoot->FChildren) FreeSubtree(n);
-    delete FRoot;
-}
-
-TTreeNode* TTreeNodes::Item(int index) const
-{
-    if (index < 0 || index >= FCount)
-        throw Exception("Tree view index out of range (" + IntToStr(index) + ")");
-    TTreeNode* n = GetFirstNode();
-    for (int i = 0; i < index && n; ++i) n = n->GetNext();
-    return n;
-}
-
-TTreeNode* TTreeNodes::GetNode(HTREEITEM item) const
-{
-    auto* node = reinterpret_cast<const TTreeNode*>(item);
-    return FLive.count(node) ? const_cast<TTreeNode*>(node) : nullptr;
-}
-
-TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, size_t position, const AnsiString& text,
-                                  void* data)
-{
-    if (!parent) parent = FRoot;
-    auto& siblings = parent->FChildren;
-    if (SortsByText(FOwner->SortType())) {
-        position = 0;
-        while (position < siblings.size() && CompareNodeTexts(siblings[position]->FText, text) <= 0)
-            ++position;
-    }
-    position = std::min(position, siblings.size());
-    auto* node = new TTreeNode(this);
-    node->FParent = parent;
-    node->FText = text;
-    node->FData = data;
-    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(position), node);
-    parent->Renumber(position);
-    FLive.insert(node);
-    ++FCount;
-    FOwner->NotifyChanged(TUIChange::Items, node);
-    return node;
-}
-
-TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const AnsiString& text)
-{
-    return AddChildObject(parent, text, nullptr);
-}
-
-TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const AnsiString& text, void* data)
-{
-    TTreeNode* p = parent ? parent : FRoot;
-    return InsertNode(p, p->FChildren.size(), text, data);
-}
-
-TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* parent, const AnsiString& text)
-{
-    return AddChildObjectFirst(parent, text, nullptr);
-}
-
-TTreeNode* TTreeNodes::AddChildObjectFirst(TTreeNode* parent, const AnsiString& text, void* data)
-{
-    return InsertNode(parent, 0, text, data);
-}
-
-TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const AnsiString& text)
-{
-    return AddObject(sibling, text, nullptr);
-}
-
-TTreeNode* TTreeNodes::AddObject(TTreeNode* sibling, const AnsiString& text, void* data)
-{
-    return AddChildObject(sibling ? sibling->Parent() : nullptr, text, data);
-}
-
-TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const AnsiString& text)
-{
-    return InsertObject(sibling, text, nullptr);
-}
-
-TTreeNode* TTreeNodes::InsertObject(TTreeNode* sibling, const AnsiString& text, void* data)
-{
-    if (!sibling) return AddChildObject(nullptr, text, data);
-    return InsertNode(sibling->FParent, static_cast<size_t>(sibling->FIndex), text, data);
-}
-
-bool TTreeNodes::DeletionRefused(const TTreeNode* node) const
-{
-    // A node whose subtree is being deleted already (a handler deleting an ancestor of the
-    // node whose deletion event it is handling) stays until that deletion ends.
-    for (const TTreeNode* root : FDeleting)
-        if (root == node || root->HasAsParent(node) || node->HasAsParent(root)) return true;
-    return false;
-}
-
-void TTreeNodes::Delete(TTreeNode* node)
-{
-    if (!node || node->FOwner != this || node->FDeleting || DeletionRefused(node)) return;
-    TCustomTreeView* tree = FOwner;
-    TTreeNode* selected = tree->FSelected;
-    bool selectionGone = selected && (selected == node || selected->HasAsParent(node));
-    TTreeNode* newSelection = nullptr;
-    if (selectionGone) {
-        newSelection = node->GetNextSibling();
-        if (!newSelection) newSelection = node->GetPrevSibling();
-        if (!newSelection) newSelection = node->Parent();
-        tree->FSelected = newSelection;
-    }
-    TTreeNode* parent = node->FParent;
-    RemoveChildren(parent, static_cast<size_t>(node->FIndex),
-                   static_cast<size_t>(node->FIndex) + 1);
-    if (selectionGone && !tree->FClearing) {
-        tree->NotifyChanged(TUIChange::Selection, newSelection);
-        tree->Change(newSelection);
-    }
-}
-
-void TTreeNodes::Clear()
-{
-    if (FRoot->FChildren.empty()) return;
-    TCustomTreeView* tree = FOwner;
-    bool hadSelection = tree->FSelected != nullptr;
-    tree->FSelected = nullptr;
-    RemoveChildren(FRoot, 0, FRoot->FChildren.size());
-    if (hadSelection && !tree->FClearing) {
-        tree->NotifyChanged(TUIChange::Selection, nullptr);
-        tree->Change(nullptr);
-    }
-}
-
-void TTreeNodes::RemoveChildren(TTreeNode* parent, size_t from, size_t to)
-{
-    std::vector<TTreeNode*> doomed(parent->FChildren.begin() + static_cast<std::ptrdiff_t>(from),
-                                   parent->FChildren.begin() + static_cast<std::ptrdiff_t>(to));
-    for (TTreeNode* n : doomed) n->MarkDeleting();
-    const bool all = parent == FRoot && from == 0 && to == parent->FChildren.size();
-    if (all) FOwner->NotifyChanged(TUIChange::ItemDeleting, nullptr);
-    for (TTreeNode* n : doomed) {
-        FDeleting.push_back(n);
-        try {
-            FireDeletion(n, !all);
-        } catch (...) {
-            FDeleting.pop_back();
-            // The nodes go even when a deletion handler fails; the error passes on.
-            auto& c = parent->FChildren;
-            c.erase(std::remove_if(c.begin(), c.end(), [](TTreeNode* x) { return x->FDeleting; }),
-                    c.end());
-            parent->Renumber(0);
-            for (TTreeNode* d : doomed) FreeSubtree(d);
-            throw;
-        }
-        FDeleting.pop_back();
-    }
-    auto& c = parent->FChildren;
-    c.erase(std::remove_if(c.begin(), c.end(), [](TTreeNode* x) { return x->FDeleting; }), c.end());
-    parent->Renumber(0);
-    for (TTreeNode* n : doomed) FreeSubtree(n);
-    if (!all)
-        FOwner->NotifyChanged(TUIChange::Items, parent == FRoot ? nullptr : parent);
-    else
-        FOwner->NotifyChanged(TUIChange::Items, nullptr);
-}
-
-void TTreeNodes::FireDeletion(TTreeNode* node, bool reportEach)
-{
-    // Children first; the node is still linked, with its text and data, when its event runs.
-    for (size_t i = 0; i < node->FChildren.size(); ++i)
-        FireDeletion(node->FChildren[i], reportEach);
-    if (reportEach) FOwner->NotifyChanged(TUIChange::ItemDeleting, node);
-    FOwner->Delete(node);
-}
-
-void TTreeNodes::FreeSubtree(TTreeNode* node)
-{
-    for (TTreeNode* child : node->FChildren) FreeSubtree(child);
-    node->FChildren.clear();
-    if (FLive.erase(node)) --FCount;
-    delete node;
-}
-
-void TTreeNodes::BeginUpdate()
-{
-    FOwner->BeginDrawUpdate();
-}
-
-void TTreeNodes::EndUpdate()
-{
-    FOwner->EndDrawUpdate();
-}
-
-bool TTreeNodes::Updating() const
-{
-    return FOwner->DrawUpdating();
-}
-
-// ---------------------------------------------------------------------------------------------
-// TCustomTreeView
 
 TCustomTreeView::TCustomTreeView(TComponent* AOwner)
     : TWinControl(AOwner), FItems(new TTreeNodes(this))
@@ -571,6 +120,17 @@ void TCustomTreeView::Resort(TTreeNode* node, bool textChanged)
     if (node->FDeleting) return;
     bool sort = textChanged ? SortsByText(FSortType) : (SortsByData(FSortType) && OnCompare);
     if (sort) SortChildren(node->FParent, nullptr, 0, false);
+}
+
+size_t TCustomTreeView::InsertPosition(const TTreeNode* parent, size_t requested,
+                                       const AnsiString& text) const
+{
+    const auto& siblings = parent->FChildren;
+    if (!SortsByText(FSortType)) return std::min(requested, siblings.size());
+    size_t position = 0;
+    while (position < siblings.size() && CompareNodeTexts(siblings[position]->FText, text) <= 0)
+        ++position;
+    return position;
 }
 
 void TCustomTreeView::SetReadOnly(bool v)
@@ -819,9 +379,14 @@ void TCustomTreeView::WMKeyDown(TWMKeyDown& Message)
     }
 }
 
+TTreeNode* TCustomTreeView::HitNode(const TWMMouse& Message) const
+{
+    return Message.Hit ? Message.Hit->Node : GetNodeAt(Message.XPos, Message.YPos);
+}
+
 void TCustomTreeView::MouseButtonDown(TWMMouse& Message, TMouseButton button)
 {
-    TTreeNode* node = FHitNodeSet ? FHitNode : GetNodeAt(Message.XPos, Message.YPos);
+    TTreeNode* node = HitNode(Message);
     TShiftState shift = 0;
     if (Message.Keys & MK_SHIFT) shift |= ssShift;
     if (Message.Keys & MK_CONTROL) shift |= ssCtrl;
@@ -855,42 +420,7 @@ void TCustomTreeView::ClickNode(TTreeNode* node, TMouseButton button, TShiftStat
                                 const TPoint* at)
 {
     Application->RunGuarded(this, [&] {
-        if (!Enabled()) return;
-        TPoint p;
-        if (at) {
-            p = *at;
-        } else if (node) {
-            TRect r = NodeRect(node);
-            p = TPoint((node->Level() + 1) * FIndent + 4, r.Top + FItemHeight / 2);
-        } else {
-            int rows = 0;
-            for (TTreeNode* n = FItems->GetFirstNode(); n; n = n->GetNextVisible()) ++rows;
-            p = TPoint(4, rows * FItemHeight + FItemHeight / 2);
-        }
-        WPARAM keys = button == mbLeft ? MK_LBUTTON : MK_RBUTTON;
-        if (shift & ssShift) keys |= MK_SHIFT;
-        if (shift & ssCtrl) keys |= MK_CONTROL;
-        LPARAM point = static_cast<LPARAM>(
-            (static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16) | static_cast<uint16_t>(p.x));
-        FHitNode = node;
-        FHitNodeSet = true;
-        try {
-            if (button == mbMiddle)
-                MouseDown(button, shift, p.x, p.y);
-            else
-                Perform(button == mbLeft ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, keys, point);
-        } catch (...) {
-            FHitNodeSet = false;
-            FHitNode = nullptr;
-            throw;
-        }
-        FHitNodeSet = false;
-        FHitNode = nullptr;
-        MouseUp(button, shift, p.x, p.y);
-        if (button == mbLeft)
-            Click();
-        else if (button == mbRight)
-            DoContextPopup(p);
+        if (Enabled()) TTreeViewMessages(*this).Click(node, button, shift, at);
     });
 }
 
@@ -928,22 +458,7 @@ void TCustomTreeView::CollapseNode(TTreeNode* node)
 void TCustomTreeView::EndLabelEdit(TTreeNode* node, const AnsiString* newText)
 {
     Application->RunGuarded(this, [&] {
-        if (!node) return;
-        NMTVDISPINFOA info{};
-        info.hdr.hwndFrom = Handle();
-        info.hdr.code = TVN_ENDLABELEDITA;
-        info.item.mask = TVIF_HANDLE | TVIF_PARAM;
-        info.item.hItem = node->ItemId();
-        info.item.lParam = reinterpret_cast<LPARAM>(node);
-        std::vector<char> text;
-        if (newText) {
-            text.assign(newText->begin(), newText->end());
-            text.push_back('\0');
-            info.item.mask |= TVIF_TEXT;
-            info.item.pszText = text.data();
-            info.item.cchTextMax = static_cast<int>(text.size());
-        }
-        Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&info.hdr));
+        if (node) TTreeViewMessages(*this).EndLabelEdit(node, newText);
     });
 }
 

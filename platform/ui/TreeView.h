@@ -1,179 +1,15 @@
-// The tree view: nodes (TTreeNode) in a node collection (TTreeNodes) and the control
-// (TCustomTreeView) with its selection, expansion, sorting, label edit and input handling.
+// The tree view control (TCustomTreeView): its selection, expansion, sorting, label edit and
+// the inherited handling of its messages. Its nodes (TTreeNode) live in a node collection
+// (TTreeNodes); a person's input reaches it as messages that TTreeViewMessages makes.
 #pragma once
 
 #include <functional>
-#include <unordered_set>
-#include <vector>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/TreeNode.h"
+#include "platform/ui/TreeNodes.h"
 
-class TCustomTreeView;
-class TTreeNodes;
 class TCustomImageList;
-
-// One node: text, untyped data, images, children in order. Nodes are created and freed by
-// their collection only.
-class TTreeNode {
-public:
-    TTreeNodes* Owner() const { return FOwner; }
-    TCustomTreeView* TreeView() const;
-
-    const AnsiString& Text() const { return FText; }
-    // A tree that sorts by text re-sorts the node's siblings.
-    void SetText(const AnsiString& text);
-    void* Data() const { return FData; }
-    // A tree that sorts by data (with an OnCompare handler) re-sorts the node's siblings.
-    void SetData(void* data);
-    int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int index);
-    int SelectedIndex() const { return FSelectedIndex; }
-    void SetSelectedIndex(int index);
-    int StateIndex() const { return FStateIndex; }
-    void SetStateIndex(int index);
-
-    // The parent node; null for a root node.
-    TTreeNode* Parent() const;
-    int Count() const { return static_cast<int>(FChildren.size()); }
-    TTreeNode* Item(int index) const { return FChildren.at(static_cast<size_t>(index)); }
-    TTreeNode* operator[](int index) const { return Item(index); }
-    // Position among its siblings.
-    int Index() const { return FIndex; }
-    // Depth: 0 for a root node.
-    int Level() const;
-    // The node's position in depth-first order of the whole tree.
-    int AbsoluteIndex() const;
-
-    // True when the node has children, or was marked as having some (SetHasChildren).
-    bool HasChildren() const { return FHasChildren || !FChildren.empty(); }
-    void SetHasChildren(bool value);
-
-    TTreeNode* GetFirstChild() const { return FChildren.empty() ? nullptr : FChildren.front(); }
-    TTreeNode* GetLastChild() const { return FChildren.empty() ? nullptr : FChildren.back(); }
-    TTreeNode* GetNextSibling() const;
-    TTreeNode* GetPrevSibling() const;
-    // The next node in depth-first order (children first), or null after the last.
-    TTreeNode* GetNext() const;
-    TTreeNode* GetPrev() const;
-    // The next and previous node among those that are shown (all ancestors expanded).
-    TTreeNode* GetNextVisible() const;
-    TTreeNode* GetPrevVisible() const;
-    bool IsVisible() const;
-    bool HasAsParent(const TTreeNode* node) const;
-
-    bool Expanded() const { return FExpanded; }
-    void SetExpanded(bool expanded);
-    // Expands the node (the tree's CanExpand is asked first), and its descendants when
-    // recursive.
-    void Expand(bool recursive);
-    void Collapse(bool recursive);
-    void MakeVisible();
-
-    // True when this node is the tree's selection; setting true selects it.
-    bool Selected() const;
-    void SetSelected(bool selected);
-    bool Focused() const { return Selected(); }
-    bool Deleting() const { return FDeleting; }
-
-    // Frees the node and its descendants (OnDeletion once for each).
-    void Delete();
-    void DeleteChildren();
-
-    // Sorts the children: AlphaSort by the tree's default comparison (OnCompare when assigned,
-    // else the texts), CustomSort by the function given (or the default when null).
-    using TTVCompare = int (*)(TTreeNode* Node1, TTreeNode* Node2, LPARAM Data);
-    bool AlphaSort() { return CustomSort(nullptr, 0); }
-    bool CustomSort(TTVCompare compare, LPARAM data);
-
-    // The handle of the item in the control, as tree notifications carry it.
-    HTREEITEM ItemId() const { return reinterpret_cast<HTREEITEM>(const_cast<TTreeNode*>(this)); }
-
-    // Starts editing the text (the tree's OnEditing may refuse; a read-only tree refuses).
-    bool EditText();
-
-private:
-    friend class TTreeNodes;
-    friend class TCustomTreeView;
-    explicit TTreeNode(TTreeNodes* owner) : FOwner(owner) {}
-    ~TTreeNode() = default;
-    void Renumber(size_t from);
-    void MarkDeleting();
-
-    TTreeNodes* FOwner;
-    TTreeNode* FParent = nullptr;
-    std::vector<TTreeNode*> FChildren;
-    int FIndex = 0;
-    AnsiString FText;
-    void* FData = nullptr;
-    int FImageIndex = 0;
-    int FSelectedIndex = 0;
-    int FStateIndex = -1;
-    bool FHasChildren = false;
-    bool FExpanded = false;
-    bool FDeleting = false;
-};
-
-// The nodes of one tree view.
-class TTreeNodes {
-public:
-    explicit TTreeNodes(TCustomTreeView* owner);
-    ~TTreeNodes();
-    TTreeNodes(const TTreeNodes&) = delete;
-    TTreeNodes& operator=(const TTreeNodes&) = delete;
-
-    TCustomTreeView* Owner() const { return FOwner; }
-    // Every node of the tree.
-    int Count() const { return FCount; }
-    // The node at that position in depth-first order.
-    TTreeNode* Item(int index) const;
-    TTreeNode* operator[](int index) const { return Item(index); }
-    TTreeNode* GetFirstNode() const { return FRoot->GetFirstChild(); }
-    int RootCount() const { return FRoot->Count(); }
-    TTreeNode* Root(int index) const { return FRoot->Item(index); }
-    // The node that an item handle names, or null.
-    TTreeNode* GetNode(HTREEITEM item) const;
-
-    // Adds as the last child of parent (as the last root when parent is null); a tree that
-    // sorts by text places the node by its text instead.
-    TTreeNode* AddChild(TTreeNode* parent, const AnsiString& text);
-    TTreeNode* AddChildObject(TTreeNode* parent, const AnsiString& text, void* data);
-    TTreeNode* AddChildFirst(TTreeNode* parent, const AnsiString& text);
-    TTreeNode* AddChildObjectFirst(TTreeNode* parent, const AnsiString& text, void* data);
-    // Adds as the last sibling of sibling (as the last root when sibling is null).
-    TTreeNode* Add(TTreeNode* sibling, const AnsiString& text);
-    TTreeNode* AddObject(TTreeNode* sibling, const AnsiString& text, void* data);
-    // Inserts before sibling (as the last root when sibling is null).
-    TTreeNode* Insert(TTreeNode* sibling, const AnsiString& text);
-    TTreeNode* InsertObject(TTreeNode* sibling, const AnsiString& text, void* data);
-
-    // Frees the node and its descendants; OnDeletion fires once for each, children first.
-    void Delete(TTreeNode* node);
-    // Frees every node (OnDeletion once for each); the selection becomes null.
-    void Clear();
-
-    // Nested brackets: the tree is drawn once, when the outermost ends.
-    void BeginUpdate();
-    void EndUpdate();
-    bool Updating() const;
-
-private:
-    friend class TTreeNode;
-    friend class TCustomTreeView;
-    TTreeNode* InsertNode(TTreeNode* parent, size_t position, const AnsiString& text, void* data);
-    // Frees the children [from, to) of parent with their descendants.
-    void RemoveChildren(TTreeNode* parent, size_t from, size_t to);
-    // OnDeletion for the node's subtree; reportEach: tell the backend of each node (else it was
-    // told that all nodes go).
-    void FireDeletion(TTreeNode* node, bool reportEach);
-    void FreeSubtree(TTreeNode* node);
-    bool DeletionRefused(const TTreeNode* node) const;
-
-    TCustomTreeView* FOwner;
-    TTreeNode* FRoot;  // the invisible parent of the root nodes
-    int FCount = 0;
-    std::unordered_set<const TTreeNode*> FLive;
-    std::vector<const TTreeNode*> FDeleting;  // roots of the deletions in progress
-};
 
 enum TSortType { stNone, stData, stText, stBoth };
 
@@ -249,8 +85,8 @@ public:
     // Input entry points (a person's actions; tests call them too). Exceptions escaping event
     // handlers go to the application's HandleException.
     // A click on a node (null: on empty space): mouse-button-down message (WMLButtonDown /
-    // WMRButtonDown), OnMouseDown, the selection moves (left button, or right with
-    // RightClickSelect), Change, OnMouseUp; for the right button then the popup menu
+    // WMRButtonDown) that names the node as its hit, OnMouseDown, the selection moves (left button,
+    // or right with RightClickSelect), Change, OnMouseUp; for the right button then the popup menu
     // (OnPopup first). at: the client point (else the node's row).
     void ClickNode(TTreeNode* node, TMouseButton button = mbLeft, TShiftState shift = 0,
                    const TPoint* at = nullptr);
@@ -311,6 +147,9 @@ protected:
 private:
     friend class TTreeNode;
     friend class TTreeNodes;
+    friend class TTreeViewMessages;
+    // The node a mouse message hit: the one its sender names, else the one at its point.
+    TTreeNode* HitNode(const TWMMouse& Message) const;
     void MouseButtonDown(TWMMouse& Message, TMouseButton button);
     void SelectForKey(TTreeNode* node);
     int CompareNodes(TTreeNode* a, TTreeNode* b, TTreeNode::TTVCompare compare, LPARAM data);
@@ -318,11 +157,12 @@ private:
                       bool recursive);
     // The node (sibling list) re-sorted when a node's text or data changes.
     void Resort(TTreeNode* node, bool textChanged);
+    // Where a new node with that text goes among parent's children: at the position asked
+    // for, or by its text when the tree sorts by text.
+    size_t InsertPosition(const TTreeNode* parent, size_t requested, const AnsiString& text) const;
 
     TTreeNodes* FItems;
     TTreeNode* FSelected = nullptr;
-    TTreeNode* FHitNode = nullptr;  // the node under the current mouse message
-    bool FHitNodeSet = false;
     TSortType FSortType = stNone;
     bool FReadOnly = false;
     bool FHideSelection = true;

@@ -398,6 +398,37 @@ TEST_F(TreeFixture, ClickRunsTheHookBeforeTheSelectionMoves)
     EXPECT_EQ(tree->Selected(), Find("C"));
 }
 
+// A backend hit-tests its own widget, whose rows need not lie where the tree's geometry puts
+// them: the node a click names wins over the node at its point, null names empty space, and a
+// message that names nothing (as a window's own message) is hit-tested at its point.
+TEST_F(TreeFixture, TheNodeAClickNamesIsTheOneItHits)
+{
+    struct Case {
+        const char* named;  // null: empty space
+        const char* atRow;  // the node whose row holds the point
+        const char* selected;
+    };
+    const Case cases[] = {{"C", "B", "C"}, {"B", "C", "B"}, {nullptr, "A", "-"}, {"A", "A", "A"}};
+    for (const Case& c : cases) {
+        tree->SetSelected(nullptr);
+        TPoint p(10, tree->NodeRect(Find(c.atRow)).Top + 1);
+        tree->ClickNode(c.named ? Find(c.named) : nullptr, mbLeft, 0, &p);
+        EXPECT_EQ(tree->SelectionText(), c.selected) << (c.named ? c.named : "empty space");
+    }
+
+    // A hook that throws leaves nothing behind: the next plain message hits by its point.
+    tree->SetSelected(nullptr);
+    tree->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw Exception("Access is denied");
+    };
+    TPoint atB(10, tree->NodeRect(Find("B")).Top + 1);
+    tree->ClickNode(Find("C"), mbLeft, 0, &atB);
+    EXPECT_EQ(backend.MessageBoxes.size(), 1u);
+    tree->OnMouseDown = nullptr;
+    tree->Perform(WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>((atB.y << 16) | atB.x));
+    EXPECT_EQ(tree->SelectionText(), "B");
+}
+
 // A right click does not select (unless RightClickSelect), releases the button, then opens
 // the popup menu: its OnPopup sees the release already handled.
 TEST_F(TreeFixture, RightClickReleasesThenOpensThePopup)
