@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/Win32.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 struct TDriverNotice {
     AnsiString Status;             // one status line with what to do; empty: nothing to say
