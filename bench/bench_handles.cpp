@@ -156,7 +156,7 @@ void NameRequestsOnly(benchmark::State& state)
 {
     for (auto _ : state) {
         for (int fd = 0; fd < kDescriptors; ++fd) {
-            KVO_OBJECT_NAME_REQUEST request{LinuxObjectReference(ULONG(gChild), ULONG(fd))};
+            KVO_OBJECT_NAME_REQUEST request{KvoObjectReference(ULONG(gChild), ULONG(fd))};
             WCHAR name[KVO_NAME_CLIENT_BUFFER / sizeof(WCHAR)];
             DWORD returned = 0;
             DeviceIoControl(gDriver, IOCTL_QUERY_OBJECT_NAME, &request, sizeof request, name,

@@ -3,8 +3,8 @@
 #include "driver/KvoDriver.h"
 
 namespace {
-const WCHAR DeviceName[] = KVO_DEVICE_NAME_W;
-const WCHAR LinkName[] = KVO_LINK_NAME_W;
+const WCHAR DeviceName[] = KVO_WIDE(KVO_DEVICE_NAME);
+const WCHAR LinkName[] = KVO_WIDE(KVO_LINK_NAME);
 }  // namespace
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath)

@@ -30,6 +30,9 @@ inline VOID KvoStoreIdtRegister(KVO_IDT_REGISTER* Register)
     {
 #define KVO_END_TRY }
 
+// A UTF-16 literal of the kernel's character type (wchar_t, 16 bits wide on Windows).
+#define KVO_WIDE_(s) L##s
+
 #else
 
 #include "platform/ntkernel/NtKernel.h"
@@ -45,4 +48,10 @@ inline VOID KvoStoreIdtRegister(KVO_IDT_REGISTER* Register)
 #define KVO_EXCEPT NTK_EXCEPT
 #define KVO_END_TRY NTK_END_TRY
 
+// A UTF-16 literal of the stand-in kernel's character type (char16_t).
+#define KVO_WIDE_(s) u##s
+
 #endif
+
+// KVO_WIDE(KVO_DEVICE_NAME) makes the protocol's names into the kernel's UTF-16 literals.
+#define KVO_WIDE(s) KVO_WIDE_(s)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/linux/SystemHandles.h"
+#include "shared/KvoProtocol.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (entries.size() != 1) __builtin_trap();
         const SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry = entries.front();
         if (entry.ProcessId != kPid || entry.Handle != kDescriptor ||
-            entry.Object != LinuxObjectReference(kPid, kDescriptor) ||
+            entry.Object != KvoObjectReference(kPid, kDescriptor) ||
             entry.ObjectTypeNumber != LINUX_OBJECT_TYPE_PIPE)
             __builtin_trap();
         // The entry's flags follow the part of the text the table reads.

@@ -16,7 +16,7 @@
 
 #include "driver/linux/DeviceServer.h"
 #include "driver/linux/HelperRequests.h"
-#include "program/kernel/LinuxServiceNames.h"
+#include "shared/LinuxServiceNames.h"
 #include "shared/KvoProtocol.h"
 
 namespace {

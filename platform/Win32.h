@@ -339,7 +339,7 @@ struct SYSTEM_HANDLE_TABLE_ENTRY_INFO {
     BYTE ObjectTypeNumber;  // LINUX_OBJECT_TYPE_*
     BYTE Flags;             // HANDLE_FLAG_INHERITABLE_ENTRY when not close-on-exec
     ULONG Handle;           // the descriptor (all of it: descriptors go past 65535)
-    ULONG_PTR Object;       // LinuxObjectReference(pid, fd)
+    ULONG_PTR Object;       // the helper's reference: KvoObjectReference(pid, fd)
     ULONG GrantedAccess;    // FILE_READ_DATA / FILE_WRITE_DATA from the open mode
 };
 struct SYSTEM_HANDLE_INFORMATION {
@@ -373,20 +373,6 @@ constexpr BYTE LINUX_OBJECT_TYPE_PERF_EVENT = 17;   // "PerfEvent"
 constexpr BYTE LINUX_OBJECT_TYPE_BPF = 18;          // "Bpf" (maps, programs, links)
 constexpr BYTE LINUX_OBJECT_TYPE_ANON_OTHER = 19;   // "AnonInode" (any other anonymous kind)
 constexpr BYTE LINUX_OBJECT_TYPE_COUNT = 20;
-
-// The object reference of a descriptor as the handle table gives it and the helper reads it.
-constexpr ULONG_PTR LinuxObjectReference(ULONG processId, ULONG descriptor)
-{
-    return (static_cast<ULONG_PTR>(processId) << 32) | descriptor;
-}
-constexpr ULONG LinuxObjectProcess(ULONG_PTR reference)
-{
-    return static_cast<ULONG>(reference >> 32);
-}
-constexpr ULONG LinuxObjectDescriptor(ULONG_PTR reference)
-{
-    return static_cast<ULONG>(reference & 0xFFFFFFFFu);
-}
 
 NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG length,
                                   ULONG* returnLength);

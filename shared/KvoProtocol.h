@@ -23,21 +23,12 @@
 /* ---------------------------------------------------------------------------------------------
  * Names
  *
- * UTF-16 forms for the kernel side: KVO_WIDE("...") makes a UTF-16 literal (wchar_t on
- * Windows, where it is 16 bits wide; char16_t elsewhere). */
-#ifdef _WIN32
-#define KVO_WIDE_(s) L##s
-#else
-#define KVO_WIDE_(s) u##s
-#endif
-#define KVO_WIDE(s) KVO_WIDE_(s)
-
+ * The kernel side spells the device and link names as UTF-16 literals of its own kernel's
+ * character type (KVO_WIDE in driver/KvoKernel.h). */
 #define KVO_SERVICE_NAME "Kvo"        /* service name, display name and device base name */
 #define KVO_IMAGE_FILE_NAME "Kvo.sys" /* the driver file in the program's directory */
 #define KVO_DEVICE_NAME "\\Device\\Kvo"
 #define KVO_LINK_NAME "\\DosDevices\\Kvo"
-#define KVO_DEVICE_NAME_W KVO_WIDE("\\Device\\Kvo")
-#define KVO_LINK_NAME_W KVO_WIDE("\\DosDevices\\Kvo")
 
 /* The path user mode opens, filled with KVO_SERVICE_NAME into a 100-character buffer: the first
  * form below major version 5 (NT 4.0), the second from 5 on (Windows 2000 and later). */
@@ -74,6 +65,10 @@ KVO_STATIC_ASSERT(KVO_CTL_CODE(0x803u) == IOCTL_QUERY_OBJECT_NAME, "IOCTL_QUERY_
 #define KVO_STATUS_INVALID_DEVICE_REQUEST ((int32_t)0xC0000010u)
 #define KVO_STATUS_ACCESS_DENIED ((int32_t)0xC0000022u)
 #define KVO_STATUS_BUFFER_TOO_SMALL ((int32_t)0xC0000023u)
+/* The Linux helper's own: another client holds the device (it serves one at a time); the
+ * kernel does not expose what a request asks for (no /proc/kcore, symbols hidden). */
+#define KVO_STATUS_SHARING_VIOLATION ((int32_t)0xC0000043u)
+#define KVO_STATUS_NOT_SUPPORTED ((int32_t)0xC00000BBu)
 #define KVO_SUCCEEDED(status) ((int32_t)(status) >= 0)
 
 /* ---------------------------------------------------------------------------------------------
@@ -158,6 +153,22 @@ KVO_STATIC_ASSERT(sizeof(KVO_OBJECT_NAME_REQUEST) == sizeof(KVO_ADDRESS), "one a
 #define KVO_NAME_BUDGET 1024u        /* bytes of name text (512 UTF-16 code units) at most */
 #define KVO_NAME_CLIENT_BUFFER 2048u /* the output room the client offers for a name */
 
+/* The object reference of the Linux helper: what its handle table gives as an entry's object,
+ * and what an IOCTL_QUERY_OBJECT_NAME request names there. It carries the process id in the
+ * upper 32 bits and the descriptor in the lower 32, so it needs the 8-byte form. */
+static inline KVO_ADDRESS64 KvoObjectReference(uint32_t processId, uint32_t descriptor)
+{
+    return ((KVO_ADDRESS64)processId << 32) | descriptor;
+}
+static inline uint32_t KvoReferenceProcess(KVO_ADDRESS64 reference)
+{
+    return (uint32_t)(reference >> 32);
+}
+static inline uint32_t KvoReferenceDescriptor(KVO_ADDRESS64 reference)
+{
+    return (uint32_t)(reference & 0xFFFFFFFFu);
+}
+
 /* Bytes of the service table reply for count services, computed without overflow. */
 static inline uint64_t KvoServiceTableBytes(uint32_t count)
 {
@@ -201,6 +212,13 @@ typedef struct KvoFrameReply {
 
 KVO_STATIC_ASSERT(sizeof(KvoFrameRequest) == 20, "request frame header is 20 bytes");
 KVO_STATIC_ASSERT(sizeof(KvoFrameReply) == 12, "reply frame header is 12 bytes");
+
+/* The greeting: the helper answers a new connection, before any request, with one
+ * KvoFrameReply whose Information is 0. KVO_STATUS_SUCCESS admits the client; a refusal
+ * (KVO_STATUS_SHARING_VIOLATION: another client holds the device; KVO_STATUS_ACCESS_DENIED:
+ * the peer may not use it) is followed by the end of the connection. The device is thus opened
+ * only when the helper has said yes. A client waits this long for it. */
+#define KVO_GREETING_TIMEOUT_MS 5000
 
 #define KVO_FRAME_MAX_REQUEST_BYTES (sizeof(KvoFrameRequest) + KVO_FRAME_MAX_INPUT)
 #define KVO_FRAME_MAX_REPLY_BYTES (sizeof(KvoFrameReply) + KVO_FRAME_MAX_OUTPUT)

@@ -16,8 +16,8 @@
 #include <algorithm>
 
 #include "driver/linux/UserFolder.h"
-#include "platform/linux/DeviceHandshake.h"
 #include "shared/KvoLinuxHelper.h"
+#include "shared/KvoProtocol.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
                     Greet(incoming, KVO_STATUS_ACCESS_DENIED);
                     close(incoming);
                 } else if (client >= 0) {
-                    Greet(incoming, KVO_LINUX_STATUS_SHARING_VIOLATION);
+                    Greet(incoming, KVO_STATUS_SHARING_VIOLATION);
                     close(incoming);
                 } else {
                     Greet(incoming, KVO_STATUS_SUCCESS);

@@ -5,7 +5,8 @@
 
 #include "driver/linux/KernelCore.h"
 #include "platform/Win32.h"
-#include "program/kernel/LinuxServiceNames.h"
+#include "shared/KvoProtocol.h"
+#include "shared/LinuxServiceNames.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ THelperReply THelperRequests::ReadIdt(size_t outputLength) {
     uint64_t table = 0;
     TKernelCore core;
     if (!Symbols().Find("idt_table", table) || !core.Open(sources_.KcorePath))
-        return Failure(KVO_LINUX_STATUS_NOT_SUPPORTED);
+        return Failure(KVO_STATUS_NOT_SUPPORTED);
     if (outputLength < kLinuxIdtBytes) return Failure(KVO_STATUS_BUFFER_TOO_SMALL);
     THelperReply reply;
     reply.Output.resize(kLinuxIdtBytes);
@@ -102,7 +103,7 @@ THelperReply THelperRequests::ReadServiceTable(size_t outputLength) {
     const uint64_t needed = KvoServiceTableBytes(count);
     if (outputLength < needed) return Failure(KVO_STATUS_BUFFER_TOO_SMALL);
     std::vector<uint64_t> routines;
-    if (!ServiceRoutines(routines)) return Failure(KVO_LINUX_STATUS_NOT_SUPPORTED);
+    if (!ServiceRoutines(routines)) return Failure(KVO_STATUS_NOT_SUPPORTED);
 
     // count addresses, then count argument byte counts (8 bytes per argument).
     THelperReply reply;
@@ -123,8 +124,8 @@ THelperReply THelperRequests::QueryObjectName(const uint8_t* input, size_t input
     std::memcpy(&request, input, sizeof request);
 
     // The reference names a process and one of its descriptors.
-    const uint32_t pid = LinuxObjectProcess(static_cast<ULONG_PTR>(request.Object));
-    const uint32_t fd = LinuxObjectDescriptor(static_cast<ULONG_PTR>(request.Object));
+    const uint32_t pid = KvoReferenceProcess(static_cast<ULONG_PTR>(request.Object));
+    const uint32_t fd = KvoReferenceDescriptor(static_cast<ULONG_PTR>(request.Object));
     std::string name;
     const TNameResult result = namer_.Name(pid, fd, name);
     if (result == TNameResult::Gone) return Failure(KVO_STATUS_ACCESS_DENIED);

@@ -11,7 +11,6 @@
 
 #include "driver/linux/KernelSymbols.h"
 #include "driver/linux/ObjectNames.h"
-#include "platform/linux/DeviceHandshake.h"
 #include "shared/KvoProtocol.h"
 
 // The x86-64 interrupt table: 256 gates of 16 bytes.

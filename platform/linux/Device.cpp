@@ -14,7 +14,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/linux/DeviceHandshake.h"
 #include "platform/linux/Handles.h"
 #include "shared/KvoLinuxHelper.h"
 #include "shared/KvoProtocol.h"
@@ -214,9 +213,9 @@ DWORD DeviceStatusToError(NTSTATUS status) {
             return ERROR_INVALID_PARAMETER;
         case KVO_STATUS_ACCESS_DENIED:
             return ERROR_ACCESS_DENIED;
-        case KVO_LINUX_STATUS_SHARING_VIOLATION:
+        case KVO_STATUS_SHARING_VIOLATION:
             return ERROR_SHARING_VIOLATION;
-        case KVO_LINUX_STATUS_NOT_SUPPORTED:
+        case KVO_STATUS_NOT_SUPPORTED:
             return ERROR_NOT_SUPPORTED;
         default:
             return ERROR_INVALID_FUNCTION;
@@ -263,7 +262,7 @@ HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
     const int fd = ConnectDevice(name);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     KvoFrameReply greeting{};
-    if (!ReceiveAll(fd, &greeting, sizeof greeting, kKvoGreetingTimeoutMs) ||
+    if (!ReceiveAll(fd, &greeting, sizeof greeting, KVO_GREETING_TIMEOUT_MS) ||
         greeting.Magic != KVO_FRAME_REPLY_MAGIC) {
         close(fd);
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/linux/ProcRoot.h"
+#include "shared/KvoProtocol.h"
 
 namespace vlinux {
 
@@ -113,7 +114,7 @@ bool ReadEntry(int fdDir, int fdInfoDir, ULONG pid, ULONG descriptor,
     entry.ProcessId = pid;
     entry.ObjectTypeNumber = LinuxObjectTypeOf(target, haveMode, haveMode ? info.st_mode : 0);
     entry.Handle = descriptor;
-    entry.Object = LinuxObjectReference(pid, descriptor);
+    entry.Object = KvoObjectReference(pid, descriptor);
     unsigned flags = 0;
     if (fdInfoDir >= 0 && ReadDescriptorFlags(fdInfoDir, name, flags)) {
         if (!(flags & O_CLOEXEC)) entry.Flags |= HANDLE_FLAG_INHERITABLE_ENTRY;

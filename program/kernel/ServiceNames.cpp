@@ -1,6 +1,6 @@
 #include "program/kernel/ServiceNames.h"
 
-#include "program/kernel/LinuxServiceNames.h"
+#include "shared/LinuxServiceNames.h"
 
 // The native API names of the system services, in service-number order: index n is service n.
 // A few names are kept as these systems' own lists spell them ("NtAccessCheckAndAudit",

@@ -164,10 +164,11 @@ TEST_P(UnknownCode, IsAnInvalidDeviceRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, UnknownCode,
-                         ::testing::Values(0u, 0x87006010u,  // the next function
-                                           0x87006001u,      // another transfer method
-                                           0x87002000u,      // another access
-                                           0x00226000u,      // another device type
+                         ::testing::Values(0u, KVO_CTL_CODE(0x804u),  // the next function
+                                           IOCTL_READ_IDT | 1u,       // another transfer method
+                                           IOCTL_READ_IDT &
+                                               ~(KVO_FILE_READ_ACCESS << 14),  // any access
+                                           0x00226000u,  // another device type
                                            0xFFFFFFFFu),
                          [](const auto& info) {
                              char text[16];

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/KvoKernel.h"
+
 #include <cstdio>
 #include <string>
 
@@ -19,9 +21,33 @@ TEST(KvoProtocol, DevicePathsAreFilledFromTheServiceName)
     std::snprintf(path, sizeof path, KVO_DEVICE_PATH_FORMAT_W2K, KVO_SERVICE_NAME);
     EXPECT_STREQ(path, KVO_DEVICE_PATH_W2K);
     EXPECT_STREQ(path, "\\\\.\\Global\\Kvo");
-    EXPECT_EQ(std::u16string(KVO_DEVICE_NAME_W), u"\\Device\\Kvo");
-    EXPECT_EQ(std::u16string(KVO_LINK_NAME_W), u"\\DosDevices\\Kvo");
+    EXPECT_STREQ(KVO_DEVICE_NAME, "\\Device\\Kvo");
+    EXPECT_STREQ(KVO_LINK_NAME, "\\DosDevices\\Kvo");
+    // The kernel side spells the same names in UTF-16.
+    EXPECT_EQ(std::u16string(KVO_WIDE(KVO_DEVICE_NAME)), u"\\Device\\Kvo");
+    EXPECT_EQ(std::u16string(KVO_WIDE(KVO_LINK_NAME)), u"\\DosDevices\\Kvo");
     EXPECT_TRUE(KvoProtocolCompilesAsC());
+}
+
+TEST(KvoProtocol, ObjectReferenceCarriesProcessAndDescriptorWhole)
+{
+    struct Case {
+        uint32_t Pid;
+        uint32_t Descriptor;
+        uint64_t Reference;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {1, 2, 0x0000000100000002ull},
+        {4194304, 0x7FFFFFFFu, 0x004000007FFFFFFFull},  // the largest pid and descriptor
+        {0xFFFFFFFFu, 0xFFFFFFFFu, ~0ull},
+    };
+    for (const Case& c : cases) {
+        const KVO_ADDRESS64 reference = KvoObjectReference(c.Pid, c.Descriptor);
+        EXPECT_EQ(reference, c.Reference) << c.Pid << " " << c.Descriptor;
+        EXPECT_EQ(KvoReferenceProcess(reference), c.Pid);
+        EXPECT_EQ(KvoReferenceDescriptor(reference), c.Descriptor);
+    }
 }
 
 TEST(KvoProtocol, ServiceTableBytesDoNotWrap)

@@ -93,7 +93,7 @@ private:
 
 BOOL Ask(HANDLE device, char* output, DWORD room, DWORD& returned)
 {
-    uint64_t reference = LinuxObjectReference(1, 2);
+    uint64_t reference = KvoObjectReference(1, 2);
     returned = 0;
     return DeviceIoControl(device, IOCTL_QUERY_OBJECT_NAME, &reference, sizeof reference, output,
                            room, &returned, nullptr);

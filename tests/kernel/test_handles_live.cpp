@@ -12,6 +12,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "program/kernel/HandleTable.h"
 #include "program/sysinfo/LocalPSAPI.h"
+#include "shared/KvoProtocol.h"
 #include "test_handles_live_fixture.h"
 
 class LiveHandles : public LiveKernelPages {};
@@ -61,7 +62,7 @@ TEST_F(LiveHandles, AChildsDescriptorsShowOnItsHandlesTab)
     EXPECT_NE(HandleRowOf(list, fds.File), nullptr);
 
     for (const TPHandle& handle : processes[0].Handles)
-        EXPECT_EQ(LinuxObjectProcess(handle.ObjectAddress), ULONG(child.Pid()))
+        EXPECT_EQ(KvoReferenceProcess(handle.ObjectAddress), ULONG(child.Pid()))
             << "only the child's own descriptors";
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "program/app/MainWindow.h"
-#include "program/kernel/LinuxServiceNames.h"
+#include "shared/LinuxServiceNames.h"
 #include "test_handles_live_fixture.h"
 
 namespace {

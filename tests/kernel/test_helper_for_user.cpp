@@ -230,7 +230,7 @@ TEST_F(HelperForUser, ServesThatUserAndRootRefusesOthersAndStopsWithTheUsersConn
                          const NTSTATUS status = vlinux::LastDeviceStatus();
                          CloseHandle(device);
                          return status == KVO_STATUS_SUCCESS ||
-                                        status == KVO_LINUX_STATUS_NOT_SUPPORTED
+                                        status == KVO_STATUS_NOT_SUPPORTED
                                     ? 0
                                     : 2;
                      }),

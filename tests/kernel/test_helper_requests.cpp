@@ -7,7 +7,8 @@
 #include "KernelFixtures.h"
 #include "driver/linux/HelperRequests.h"
 #include "platform/Win32.h"
-#include "program/kernel/LinuxServiceNames.h"
+#include "shared/KvoProtocol.h"
+#include "shared/LinuxServiceNames.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(HelperFixture, InterruptTableFailsWithoutCoreOrSymbol)
     for (const bool withCore : {false, true}) {
         THelperRequests helper(Sources(withCore, !withCore));
         const THelperReply reply = helper.Handle(IOCTL_READ_IDT, nullptr, 0, KVO_IDT_MAX_BYTES);
-        EXPECT_EQ(reply.Status, KVO_LINUX_STATUS_NOT_SUPPORTED) << withCore;
+        EXPECT_EQ(reply.Status, KVO_STATUS_NOT_SUPPORTED) << withCore;
         EXPECT_TRUE(reply.Output.empty());
     }
 }
@@ -150,7 +151,7 @@ TEST_F(HelperFixture, ServiceTableFailsWithoutSymbols)
     THelperRequests helper(sources);
     const THelperReply reply =
         helper.Handle(IOCTL_READ_SERVICE_TABLE, nullptr, 0, KVO_FRAME_MAX_OUTPUT);
-    EXPECT_EQ(reply.Status, KVO_LINUX_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(reply.Status, KVO_STATUS_NOT_SUPPORTED);
 }
 
 TEST_F(HelperFixture, ObjectNamesFromAFakeProcTree)
@@ -185,7 +186,7 @@ TEST_F(HelperFixture, ObjectNamesFromAFakeProcTree)
         {9, KVO_STATUS_ACCESS_DENIED, u""},  // no such descriptor
     };
     for (const auto& c : cases) {
-        const uint64_t reference = LinuxObjectReference(4242, c.Fd);
+        const uint64_t reference = KvoObjectReference(4242, c.Fd);
         const THelperReply reply = helper.Handle(
             IOCTL_QUERY_OBJECT_NAME, reinterpret_cast<const uint8_t*>(&reference), 8, 2048);
         EXPECT_EQ(reply.Status, c.Status) << c.Fd;
@@ -202,7 +203,7 @@ TEST_F(HelperFixture, ObjectNameInputAndOutputLengths)
     ASSERT_EQ(symlink("/a/name/of/twenty/ch", (process + "/fd/1").c_str()), 0);
     THelperRequests helper(Sources(false, false));
     uint8_t input[16] = {};
-    const uint64_t reference = LinuxObjectReference(77, 1);
+    const uint64_t reference = KvoObjectReference(77, 1);
     std::memcpy(input, &reference, 8);
     std::memset(input + 8, 0xEE, 8);  // bytes past the reference are ignored
 
@@ -219,8 +220,8 @@ TEST_F(HelperFixture, ObjectNameInputAndOutputLengths)
     EXPECT_EQ(std::memcmp(reply.Output.data(), u"/a/na", 10), 0);
 
     // References that name no process.
-    for (const uint64_t bad : {uint64_t(0), LinuxObjectReference(0, 1),
-                               LinuxObjectReference(77, 0x80000000u), ~uint64_t(0)}) {
+    for (const uint64_t bad : {uint64_t(0), KvoObjectReference(0, 1),
+                               KvoObjectReference(77, 0x80000000u), ~uint64_t(0)}) {
         EXPECT_EQ(
             helper.Handle(IOCTL_QUERY_OBJECT_NAME, reinterpret_cast<const uint8_t*>(&bad), 8, 2048)
                 .Status,

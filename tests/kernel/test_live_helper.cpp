@@ -22,10 +22,10 @@
 #include "driver/linux/KernelSymbols.h"
 #include "platform/Win32.h"
 #include "platform/linux/Device.h"
-#include "platform/linux/DeviceHandshake.h"
 #include "platform/linux/ServiceManager.h"
 #include "program/kernel/DriverControl.h"
-#include "program/kernel/LinuxServiceNames.h"
+#include "shared/KvoProtocol.h"
+#include "shared/LinuxServiceNames.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ TEST_F(LiveHelper, ObjectNamesOfAChildsDescriptors)
 
     // A descriptor the child does not have is refused, as a freed object is.
     BOOL ok = TRUE;
-    QueryName(device, LinuxObjectReference(static_cast<ULONG>(child.Pid), 99), ok);
+    QueryName(device, KvoObjectReference(static_cast<ULONG>(child.Pid), 99), ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(vlinux::LastDeviceStatus(), STATUS_ACCESS_DENIED);
@@ -278,7 +278,8 @@ TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn)
     ASSERT_EQ(greeting, KVO_STATUS_SUCCESS);
     EXPECT_EQ(Exchange(fd, Header(IOCTL_GET_SERVICE_COUNT, 0, 4, 7)).Status,
               KVO_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(Exchange(fd, Header(0x87006040u, 0, 4)).Status, KVO_STATUS_INVALID_DEVICE_REQUEST);
+    EXPECT_EQ(Exchange(fd, Header(KVO_CTL_CODE(0x810u), 0, 4)).Status,
+              KVO_STATUS_INVALID_DEVICE_REQUEST);
     EXPECT_EQ(Exchange(fd, Header(IOCTL_GET_SERVICE_COUNT, 0, KVO_FRAME_MAX_OUTPUT + 1)).Status,
               KVO_STATUS_INVALID_PARAMETER);
     EXPECT_EQ(Exchange(fd, Header(IOCTL_QUERY_OBJECT_NAME, 0, 2048)).Status,
@@ -322,7 +323,8 @@ TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn)
         DeviceIoControl(device, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count, 3, &bytes, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(bytes, 0u);
-    EXPECT_FALSE(DeviceIoControl(device, 0x87006044u, nullptr, 0, &count, 4, &bytes, nullptr));
+    EXPECT_FALSE(
+        DeviceIoControl(device, KVO_CTL_CODE(0x811u), nullptr, 0, &count, 4, &bytes, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
     EXPECT_EQ(vlinux::LastDeviceStatus(), STATUS_INVALID_DEVICE_REQUEST);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/ListView.h"
-#include "program/kernel/LinuxServiceNames.h"
+#include "shared/LinuxServiceNames.h"
 #include "program/kernel/ServiceNames.h"
 #include "program/kernel/ServiceTable.h"
 #include "shared/KvoProtocol.h"

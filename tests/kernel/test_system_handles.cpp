@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "shared/KvoProtocol.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(SystemHandles, OwnDescriptorsWithTypesFlagsAndReferences)
     std::map<int, SYSTEM_HANDLE_TABLE_ENTRY_INFO> byFd;
     for (const auto& entry : entries) {
         EXPECT_EQ(entry.ProcessId, static_cast<ULONG>(getpid()));
-        EXPECT_EQ(entry.Object, LinuxObjectReference(entry.ProcessId, entry.Handle));
+        EXPECT_EQ(entry.Object, KvoObjectReference(entry.ProcessId, entry.Handle));
         byFd[entry.Handle] = entry;
     }
     for (size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].Handle, entries[i].Handle);

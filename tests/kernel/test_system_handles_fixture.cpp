@@ -11,6 +11,7 @@
 
 #include "KernelFixtures.h"
 #include "platform/linux/SystemHandles.h"
+#include "shared/KvoProtocol.h"
 
 TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo)
 {
@@ -58,7 +59,7 @@ TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo)
         const auto& entry = entries[i];
         EXPECT_EQ(entry.Handle, std::stoul(c.Fd)) << c.Fd;  // in descriptor order
         EXPECT_EQ(entry.ProcessId, 321u);
-        EXPECT_EQ(entry.Object, LinuxObjectReference(321, entry.Handle));
+        EXPECT_EQ(entry.Object, KvoObjectReference(321, entry.Handle));
         EXPECT_EQ(entry.ObjectTypeNumber, c.Type) << c.Fd;
         EXPECT_EQ((entry.Flags & HANDLE_FLAG_INHERITABLE_ENTRY) != 0, c.Inheritable) << c.Fd;
         EXPECT_EQ(entry.GrantedAccess, c.Access) << c.Fd;

@@ -1,4 +1,4 @@
-#include "program/kernel/LinuxServiceNames.h"
+#include "shared/LinuxServiceNames.h"
 
 #include <algorithm>
 #include <iterator>
