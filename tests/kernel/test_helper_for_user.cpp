@@ -229,8 +229,7 @@ TEST_F(HelperForUser, ServesThatUserAndRootRefusesOthersAndStopsWithTheUsersConn
                          // Answered, with the count or the kernel's refusal: either is a reply.
                          const NTSTATUS status = vlinux::LastDeviceStatus();
                          CloseHandle(device);
-                         return status == KVO_STATUS_SUCCESS ||
-                                        status == KVO_STATUS_NOT_SUPPORTED
+                         return status == KVO_STATUS_SUCCESS || status == KVO_STATUS_NOT_SUPPORTED
                                     ? 0
                                     : 2;
                      }),
