@@ -23,7 +23,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/StdCtrls.h"
 #include "program/kernel/DriverControl.h"
-#include "program/kernel/HandleTable.h"
+#include "program/app/HandlesTab.h"
 #include "shared/KvoProtocol.h"
 
 namespace {

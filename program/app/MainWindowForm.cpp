@@ -1,8 +1,8 @@
 // The main window's form resource: every control with its design values, and the wiring of the
 // event handlers the resource names.
 #include "program/app/MainWindow.h"
-#include "program/kernel/HandleTable.h"
-#include "program/kernel/ObjectTypeNames.h"
+#include "program/app/HandleTypeImages.h"
+#include "program/app/HandlesTab.h"
 #include "program/kernel/SystemTables.h"
 
 namespace {

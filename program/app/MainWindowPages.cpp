@@ -1,7 +1,7 @@
 // The detail pages: which tabs show for the selected kind, the column sets, and the rows of
 // the General info list.
 #include "program/app/MainWindow.h"
-#include "program/kernel/HandleTable.h"
+#include "program/app/HandlesTab.h"
 #include "program/sysinfo/ProcessProperties.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The object tree: the children of each node, the images, the folder-change handling that
 // fills the pages, the Kill command's state and the context menus.
 #include "program/app/MainWindow.h"
+#include "program/app/InterruptTablePage.h"
+#include "program/app/ServiceTablePage.h"
 #include "program/components/WaitCursor.h"
 
 namespace {

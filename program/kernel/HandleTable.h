@@ -1,16 +1,12 @@
 // The handle table of one process: its open handles (on Linux its open descriptors) from the
-// system's handle table, each named by the helper, and the rows of the Handles tab with the
-// filter for unnamed handles.
+// system's handle table, each named by the helper.
 #pragma once
 
 #include <vector>
 
 #include "platform/Win32.h"
-#include "platform/ui/ListView.h"
-#include "platform/ui/StdCtrls.h"
 #include "program/kernel/KernelAccess.h"
 #include "program/kernel/SystemTables.h"
-#include "program/kernel/TableRow.h"
 #include "program/sysinfo/InfoRecords.h"
 #include "program/sysinfo/PHandle.h"
 
@@ -29,19 +25,3 @@ void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process,
 // The name of the handle's object type in the running system's list (or the given one).
 AnsiString ObjectTypeName(const TPHandle& handle);
 AnsiString ObjectTypeName(const TPHandle& handle, TSystemTables tables);
-
-// The row of one handle: caption the handle value in (at least) four upper-case hexadecimal
-// digits; type name, object name; the type number as image index.
-TTableRow HandleRow(const TPHandle& handle, TSystemTables tables);
-
-// Adds the Handles tab rows of the process at position row of processes (reading its handles
-// first): every named handle, and the unnamed ones too when the check box is ticked. Nothing
-// without the driver. The check box keeps row in its Tag for chkShowUnnamedClick.
-void FillHandlesTab(TCustomListView* handlesList, TCheckBox* showUnnamed, bool driverAvailable,
-                    HANDLE driverHandle, std::vector<TProcessInfo>& processes, int row,
-                    TKernelAccess& kernel = LocalKernelAccess());
-
-// The check box's click: redraws the rows of the process its Tag names.
-void chkShowUnnamedClick(TCustomListView* handlesList, TCheckBox* showUnnamed, bool driverAvailable,
-                         HANDLE driverHandle, std::vector<TProcessInfo>& processes,
-                         TKernelAccess& kernel = LocalKernelAccess());

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/rtl/BusyScope.h"
-#include "program/kernel/FormatText.h"
+#include "platform/rtl/FormatText.h"
 #include "program/sysinfo/SafePtr.h"
 #include "program/sysinfo/Snapshots.h"
 
@@ -200,22 +200,4 @@ void ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo
                               returned))
         return;
     DecodeIDT(gates.Get(), std::min<DWORD>(returned, room), NativeGateForm, drivers, entries);
-}
-
-TTableRow IDTRow(const TIDTEntry& entry)
-{
-    TTableRow row;
-    row.Caption = FormatText("%02X", static_cast<unsigned>(entry.Vector));
-    row.SubItems = {VectorName(entry), GateHandlerText(entry), GateTypeName(entry),
-                    GateAttributesText(entry), entry.DriverName};
-    row.ImageIndex = KernelRowImageIndex;
-    return row;
-}
-
-void FillIDTPage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& provider,
-                 std::vector<TDriverInfo>& drivers, std::vector<TIDTEntry>& entries,
-                 TKernelAccess& kernel)
-{
-    ReadIDT(driverHandle, provider, drivers, entries, kernel);
-    for (const TIDTEntry& entry : entries) AddTableRow(detailList, IDTRow(entry));
 }

@@ -1,5 +1,5 @@
 // The interrupt descriptor table: the gates the helper copies from the kernel, decoded into
-// one row per vector with the driver whose image holds the handler. The owner rule
+// one entry per vector with the driver whose image holds the handler. The owner rule
 // OwningDriverName serves the service table too.
 #pragma once
 
@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
-#include "platform/ui/ListView.h"
 #include "program/kernel/KernelAccess.h"
-#include "program/kernel/TableRow.h"
 #include "program/sysinfo/InfoRecords.h"
 #include "program/sysinfo/LocalPSAPI.h"
 #include "shared/KvoProtocol.h"
@@ -86,11 +84,3 @@ void DecodeIDT(const void* reply, size_t byteCount, TGateForm form,
 // made first, for the owner names. A failed request leaves entries empty.
 void ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
              std::vector<TIDTEntry>& entries, TKernelAccess& kernel = LocalKernelAccess());
-
-// The row of one entry: caption "%02X" of the vector; name, handler, type, attributes, driver.
-TTableRow IDTRow(const TIDTEntry& entry);
-
-// Reads the table if needed and adds one row per entry to the detail list.
-void FillIDTPage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& provider,
-                 std::vector<TDriverInfo>& drivers, std::vector<TIDTEntry>& entries,
-                 TKernelAccess& kernel = LocalKernelAccess());

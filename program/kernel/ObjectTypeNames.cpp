@@ -1,7 +1,5 @@
 #include "program/kernel/ObjectTypeNames.h"
 
-#include <cstring>
-
 const char* const UnknownObjectType = "<Unknown type>";
 
 const char* const ObjectTypeNamesNT4[] = {
@@ -73,53 +71,6 @@ TTypeList ListOf(TSystemTables tables)
     return {ObjectTypeNamesNT4, ObjectTypeNamesNT4Count};
 }
 
-// The picture of a type, by its name (the names are shared between the lists).
-TStockPicture PictureOf(const char* name)
-{
-    struct TPicture {
-        const char* Name;
-        TStockPicture Stock;
-    };
-    static const TPicture pictures[] = {
-        {"ObjDirectory", spHandleDirectory},
-        {"Directory", spHandleDirectory},
-        {"Token", spHandleToken},
-        {"Process", spHandleProcess},
-        {"PidFd", spHandleProcess},
-        {"Thread", spHandleThread},
-        {"Event", spHandleEvent},
-        {"EventFd", spHandleEvent},
-        {"PerfEvent", spHandleEvent},
-        {"IoCompletion", spHandleEvent},
-        {"Mutex", spHandleMutex},
-        {"Semaphore", spHandleSemaphore},
-        {"Timer", spHandleTimer},
-        {"TimerFd", spHandleTimer},
-        {"Section", spHandleSection},
-        {"Key", spHandleKey},
-        {"Port", spHandlePort},
-        {"WaitablePort", spHandlePort},
-        {"IoUring", spHandlePort},
-        {"Adapter", spHandleDevice},
-        {"Device", spHandleDevice},
-        {"Driver", spHandleDevice},
-        {"CharDevice", spHandleDevice},
-        {"BlockDevice", spHandleDevice},
-        {"File", spHandleFile},
-        {"Pipe", spHandlePipe},
-        {"Socket", spHandleSocket},
-        {"SignalFd", spHandleSignal},
-        {"EventPoll", spHandleWatch},
-        {"Inotify", spHandleWatch},
-        {"Fanotify", spHandleWatch},
-        {"UserFaultFd", spHandleMemory},
-    };
-    if (name)
-        for (const TPicture& picture : pictures)
-            if (std::strcmp(picture.Name, name) == 0) return picture.Stock;
-    return spHandleGeneric;
-}
-
 }  // namespace
 
 const char* ObjectTypeNameIn(TSystemTables tables, unsigned number)
@@ -129,16 +80,7 @@ const char* ObjectTypeNameIn(TSystemTables tables, unsigned number)
     return list.Names[number];
 }
 
-int HandleTypeImageCount(TSystemTables tables)
+int ObjectTypeCount(TSystemTables tables)
 {
     return ListOf(tables).Count;
-}
-
-void AddHandleTypeImages(TCustomImageList& images, TSystemTables tables)
-{
-    const TTypeList list = ListOf(tables);
-    for (int number = 0; number < list.Count; ++number) {
-        const char* name = list.Names[number];
-        images.Add(PictureOf(name), name ? name : UnknownObjectType);
-    }
 }

@@ -1,10 +1,9 @@
-// The names and pictures of the object types that the handle table reports by number, one list
+// The names of the object types that the handle table reports by number, one list
 // per system: Windows NT 4.0's (numbers 0 to 23), Windows 2000's (0 to 26) and the Linux
 // descriptor kinds (LINUX_OBJECT_TYPE_*).
 #pragma once
 
 #include "platform/Win32.h"
-#include "platform/ui/ImgList.h"
 #include "program/kernel/SystemTables.h"
 
 // "<Unknown type>": the name of every number that the chosen list does not name.
@@ -21,8 +20,5 @@ extern const int ObjectTypeNamesLinuxCount;  // LINUX_OBJECT_TYPE_COUNT
 // The name of type number in the given system's list, or UnknownObjectType.
 const char* ObjectTypeNameIn(TSystemTables tables, unsigned number);
 
-// How many pictures the system's handle image list holds: one per type number of its list.
-int HandleTypeImageCount(TSystemTables tables);
-// Fills an image list with one picture per type number of the system's list, the image index
-// being the type number (the unnamed numbers get the generic picture).
-void AddHandleTypeImages(TCustomImageList& images, TSystemTables tables);
+// How many type numbers the system's list has (named or not): 0 to the count less one.
+int ObjectTypeCount(TSystemTables tables);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/rtl/BusyScope.h"
-#include "program/kernel/FormatText.h"
+#include "platform/rtl/FormatText.h"
 #include "program/kernel/InterruptTable.h"
 #include "program/kernel/ServiceNames.h"
 #include "program/sysinfo/SafePtr.h"
@@ -72,24 +72,4 @@ AnsiString ServiceHandlerText(DWORD_PTR handler)
     if (sizeof(DWORD_PTR) > 4)
         return FormatText("0x%016llX", static_cast<unsigned long long>(handler));
     return FormatText("0x%08X", static_cast<unsigned>(handler));
-}
-
-TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables)
-{
-    TTableRow row;
-    row.Caption = FormatText("%02X", static_cast<unsigned>(entry.Number));
-    row.SubItems = {ServiceName(entry, tables), ServiceHandlerText(entry.Handler),
-                    IntToStr(entry.ArgumentBytes), entry.DriverName};
-    row.ImageIndex = KernelRowImageIndex;
-    return row;
-}
-
-void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& provider,
-                          std::vector<TDriverInfo>& drivers,
-                          std::vector<TNTCallDescriptor>& entries, TKernelAccess& kernel)
-{
-    ReadServiceTable(driverHandle, provider, drivers, entries, kernel);
-    const TSystemTables tables = RunningNameTables();
-    for (const TNTCallDescriptor& entry : entries)
-        AddTableRow(detailList, ServiceRow(entry, tables));
 }

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "platform/Win32.h"
-#include "platform/ui/ListView.h"
 #include "program/kernel/KernelAccess.h"
 #include "program/kernel/SystemTables.h"
-#include "program/kernel/TableRow.h"
 #include "program/sysinfo/InfoRecords.h"
 #include "program/sysinfo/LocalPSAPI.h"
 
@@ -41,12 +39,3 @@ AnsiString ServiceName(const TNTCallDescriptor& entry, TSystemTables tables);
 // "0x" and the routine address in upper-case hexadecimal digits, eight of them on 32-bit
 // systems and sixteen on 64-bit ones.
 AnsiString ServiceHandlerText(DWORD_PTR handler);
-
-// The row of one entry: caption "%02X" of the number; name, handler, stack bytes, driver.
-TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables);
-
-// Reads the table if needed and adds one row per entry to the detail list.
-void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& provider,
-                          std::vector<TDriverInfo>& drivers,
-                          std::vector<TNTCallDescriptor>& entries,
-                          TKernelAccess& kernel = LocalKernelAccess());

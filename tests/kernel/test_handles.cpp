@@ -11,6 +11,8 @@
 #include "platform/ui/ImgList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/StdCtrls.h"
+#include "program/app/HandleTypeImages.h"
+#include "program/app/HandlesTab.h"
 #include "program/kernel/HandleTable.h"
 #include "program/kernel/ObjectTypeNames.h"
 #include "program/kernel/WideText.h"

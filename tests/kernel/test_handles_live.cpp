@@ -10,7 +10,7 @@
 
 #include "platform/ui/ListView.h"
 #include "platform/ui/StdCtrls.h"
-#include "program/kernel/HandleTable.h"
+#include "program/app/HandlesTab.h"
 #include "program/sysinfo/LocalPSAPI.h"
 #include "shared/KvoProtocol.h"
 #include "test_handles_live_fixture.h"

@@ -19,7 +19,7 @@
 #include "platform/linux/Device.h"
 #include "platform/ui/ListView.h"
 #include "program/kernel/DriverControl.h"
-#include "program/kernel/FormatText.h"
+#include "platform/rtl/FormatText.h"
 
 class LiveKernelPages : public ::testing::Test {
 protected:

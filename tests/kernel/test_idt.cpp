@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/ListView.h"
+#include "program/app/InterruptTablePage.h"
 #include "program/kernel/InterruptTable.h"
 #include "tests/support/RecordedPSAPI.h"
 

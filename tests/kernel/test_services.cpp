@@ -8,6 +8,7 @@
 #include "platform/ui/ListView.h"
 #include "shared/LinuxServiceNames.h"
 #include "program/kernel/ServiceNames.h"
+#include "program/app/ServiceTablePage.h"
 #include "program/kernel/ServiceTable.h"
 #include "shared/KvoProtocol.h"
 #include "tests/support/RecordedPSAPI.h"

@@ -7,6 +7,7 @@
 
 #include "platform/ui/ListView.h"
 #include "shared/LinuxServiceNames.h"
+#include "program/app/ServiceTablePage.h"
 #include "program/kernel/ServiceTable.h"
 #include "test_handles_live_fixture.h"
 

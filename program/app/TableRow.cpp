@@ -1,4 +1,4 @@
-#include "program/kernel/TableRow.h"
+#include "program/app/TableRow.h"
 
 #include "program/components/ListRows.h"
 

@@ -1,4 +1,4 @@
-// printf-style formatting into an AnsiString, for the texts of the kernel pages.
+// printf-style formatting into an AnsiString.
 #pragma once
 
 #include "platform/rtl/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "program/kernel/FormatText.h"
+#include "platform/rtl/FormatText.h"
 
 #include <cstdarg>
 #include <cstdio>

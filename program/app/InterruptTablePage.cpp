@@ -1,0 +1,21 @@
+#include "program/app/InterruptTablePage.h"
+
+#include "platform/rtl/FormatText.h"
+
+TTableRow IDTRow(const TIDTEntry& entry)
+{
+    TTableRow row;
+    row.Caption = FormatText("%02X", static_cast<unsigned>(entry.Vector));
+    row.SubItems = {VectorName(entry), GateHandlerText(entry), GateTypeName(entry),
+                    GateAttributesText(entry), entry.DriverName};
+    row.ImageIndex = KernelRowImageIndex;
+    return row;
+}
+
+void FillIDTPage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& provider,
+                 std::vector<TDriverInfo>& drivers, std::vector<TIDTEntry>& entries,
+                 TKernelAccess& kernel)
+{
+    ReadIDT(driverHandle, provider, drivers, entries, kernel);
+    for (const TIDTEntry& entry : entries) AddTableRow(detailList, IDTRow(entry));
+}

@@ -1,0 +1,23 @@
+#include "program/app/ServiceTablePage.h"
+
+#include "platform/rtl/FormatText.h"
+
+TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables)
+{
+    TTableRow row;
+    row.Caption = FormatText("%02X", static_cast<unsigned>(entry.Number));
+    row.SubItems = {ServiceName(entry, tables), ServiceHandlerText(entry.Handler),
+                    IntToStr(entry.ArgumentBytes), entry.DriverName};
+    row.ImageIndex = KernelRowImageIndex;
+    return row;
+}
+
+void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& provider,
+                          std::vector<TDriverInfo>& drivers,
+                          std::vector<TNTCallDescriptor>& entries, TKernelAccess& kernel)
+{
+    ReadServiceTable(driverHandle, provider, drivers, entries, kernel);
+    const TSystemTables tables = RunningNameTables();
+    for (const TNTCallDescriptor& entry : entries)
+        AddTableRow(detailList, ServiceRow(entry, tables));
+}
