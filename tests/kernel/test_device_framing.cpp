@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "KernelFixtures.h"
+#include "tests/support/KernelFixtures.h"
 #include "platform/Win32.h"
 #include "platform/linux/Device.h"
 #include "shared/KvoProtocol.h"

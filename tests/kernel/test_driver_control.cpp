@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "KernelFixtures.h"
+#include "tests/support/KernelFixtures.h"
 #include "platform/linux/Device.h"
 #include "platform/linux/ServiceManager.h"
 #include "program/kernel/DriverControl.h"

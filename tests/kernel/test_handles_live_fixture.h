@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "KernelFixtures.h"
+#include "tests/support/KernelFixtures.h"
 #include "platform/linux/Device.h"
 #include "platform/ui/ListView.h"
 #include "program/kernel/DriverControl.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "KernelFixtures.h"
+#include "tests/support/KernelFixtures.h"
 #include "platform/linux/SystemHandles.h"
 #include "shared/KvoProtocol.h"
 

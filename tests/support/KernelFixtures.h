@@ -1,5 +1,5 @@
-// Small fixtures of the kernel tests: a temporary folder, a fake kernel core image, and a fake
-// /proc tree whose descriptor links say what a test wants them to say.
+// Small fixtures of the kernel and helper tests: a temporary folder, a fake kernel core image,
+// and a fake /proc tree whose descriptor links say what a test wants them to say.
 #pragma once
 
 #include <elf.h>

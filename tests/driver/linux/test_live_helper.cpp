@@ -18,7 +18,7 @@
 #include <fstream>
 #include <map>
 
-#include "KernelFixtures.h"
+#include "tests/support/KernelFixtures.h"
 #include "driver/linux/KernelSymbols.h"
 #include "platform/Win32.h"
 #include "platform/linux/Device.h"

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "KernelFixtures.h"
+#include "tests/support/KernelFixtures.h"
 #include "driver/linux/ObjectNames.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "KernelFixtures.h"
+#include "tests/support/KernelFixtures.h"
 #include "driver/linux/HelperRequests.h"
 #include "platform/Win32.h"
 #include "shared/KvoProtocol.h"
