@@ -13,6 +13,13 @@ struct TLinuxService {
     uint8_t ArgumentCount;  // arguments the call takes (0 to 6)
 };
 
+// The argument bytes of a service as the service table reply gives them: one 8-byte word per
+// argument, 0 for a number the kernel leaves unused.
+inline uint8_t LinuxServiceArgumentBytes(const TLinuxService* service)
+{
+    return service ? static_cast<uint8_t>(8 * service->ArgumentCount) : 0;
+}
+
 // The service with this number, or null for a number the kernel leaves unused or past the end.
 const TLinuxService* LinuxServiceByNumber(uint32_t number);
 

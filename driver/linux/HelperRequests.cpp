@@ -110,10 +110,8 @@ THelperReply THelperRequests::ReadServiceTable(size_t outputLength) {
     reply.Output.resize(static_cast<size_t>(needed));
     std::memcpy(reply.Output.data(), routines.data(), count * sizeof(uint64_t));
     uint8_t* argumentBytes = reply.Output.data() + count * sizeof(uint64_t);
-    for (uint32_t number = 0; number < count; ++number) {
-        const TLinuxService* service = LinuxServiceByNumber(number);
-        argumentBytes[number] = service ? static_cast<uint8_t>(8 * service->ArgumentCount) : 0;
-    }
+    for (uint32_t number = 0; number < count; ++number)
+        argumentBytes[number] = LinuxServiceArgumentBytes(LinuxServiceByNumber(number));
     return reply;
 }
 

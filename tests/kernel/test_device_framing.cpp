@@ -17,6 +17,7 @@
 #include "tests/support/KernelFixtures.h"
 #include "platform/Win32.h"
 #include "platform/linux/Device.h"
+#include "shared/KvoLinuxHelper.h"
 #include "shared/KvoProtocol.h"
 
 using namespace std::string_literals;  // names hold NULs: "n\0a\0"s keeps them
@@ -56,7 +57,7 @@ public:
         thread_.join();
         if (client >= 0) close(client);  // taken from the helper: closing it is ours
         close(listener_);
-        vlinux::SetRunRoot("/run/vantorel");
+        vlinux::SetRunRoot(KVO_LINUX_RUN_ROOT);
     }
     std::vector<KvoFrameRequest> Requests;  // as the helper received them
 

@@ -8,6 +8,7 @@
 #include "platform/linux/Device.h"
 #include "platform/linux/ServiceManager.h"
 #include "program/kernel/DriverControl.h"
+#include "shared/KvoLinuxHelper.h"
 
 TEST(DriverControl, PathsOfTheDriverAndItsDevice)
 {
@@ -40,7 +41,7 @@ TEST(DriverControl, NoManagerLeavesTheHandleAlone)
     EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
     EXPECT_NE(error, 0u);
     EXPECT_FALSE(RemoveDriverService("Kvo"));
-    vlinux::SetRunRoot("/run/vantorel");
+    vlinux::SetRunRoot(KVO_LINUX_RUN_ROOT);
 }
 
 TEST(DriverControl, MissingDriverFileIsLeftRegisteredUntilTheNextRun)
@@ -63,5 +64,5 @@ TEST(DriverControl, MissingDriverFileIsLeftRegisteredUntilTheNextRun)
     CloseHandle(handle);
     EXPECT_TRUE(RemoveDriverService("Kvo"));
     EXPECT_NE(stat((vlinux::ServiceRegistryFolder() + "/Kvo").c_str(), &info), 0);
-    vlinux::SetRunRoot("/run/vantorel");
+    vlinux::SetRunRoot(KVO_LINUX_RUN_ROOT);
 }

@@ -32,7 +32,7 @@ TEST_F(LiveServices, ThePageListsEveryCallByNumber)
         const AnsiString expected = service ? service->Name : "<Unknown>";
         EXPECT_EQ(ServiceName(entry), expected) << entry.Number;
         if (service) {
-            EXPECT_EQ(entry.ArgumentBytes, 8 * service->ArgumentCount) << entry.Number;
+            EXPECT_EQ(entry.ArgumentBytes, LinuxServiceArgumentBytes(service)) << entry.Number;
         }
     }
     // Where the kernel shows its addresses, its own routines lie in its image.

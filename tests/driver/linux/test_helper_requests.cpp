@@ -187,8 +187,9 @@ TEST_F(HelperFixture, ObjectNamesFromAFakeProcTree)
     };
     for (const auto& c : cases) {
         const uint64_t reference = KvoObjectReference(4242, c.Fd);
-        const THelperReply reply = helper.Handle(
-            IOCTL_QUERY_OBJECT_NAME, reinterpret_cast<const uint8_t*>(&reference), 8, 2048);
+        const THelperReply reply =
+            helper.Handle(IOCTL_QUERY_OBJECT_NAME, reinterpret_cast<const uint8_t*>(&reference), 8,
+                          KVO_NAME_CLIENT_BUFFER);
         EXPECT_EQ(reply.Status, c.Status) << c.Fd;
         std::u16string name(reply.Output.size() / 2, u'\0');
         std::memcpy(&name[0], reply.Output.data(), name.size() * 2);
@@ -207,11 +208,11 @@ TEST_F(HelperFixture, ObjectNameInputAndOutputLengths)
     std::memcpy(input, &reference, 8);
     std::memset(input + 8, 0xEE, 8);  // bytes past the reference are ignored
 
-    EXPECT_EQ(helper.Handle(IOCTL_QUERY_OBJECT_NAME, input, 7, 2048).Status,
+    EXPECT_EQ(helper.Handle(IOCTL_QUERY_OBJECT_NAME, input, 7, KVO_NAME_CLIENT_BUFFER).Status,
               KVO_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(helper.Handle(IOCTL_QUERY_OBJECT_NAME, nullptr, 0, 2048).Status,
+    EXPECT_EQ(helper.Handle(IOCTL_QUERY_OBJECT_NAME, nullptr, 0, KVO_NAME_CLIENT_BUFFER).Status,
               KVO_STATUS_INVALID_PARAMETER);
-    THelperReply reply = helper.Handle(IOCTL_QUERY_OBJECT_NAME, input, 16, 2048);
+    THelperReply reply = helper.Handle(IOCTL_QUERY_OBJECT_NAME, input, 16, KVO_NAME_CLIENT_BUFFER);
     EXPECT_EQ(reply.Status, KVO_STATUS_SUCCESS);
     EXPECT_EQ(reply.Output.size(), 40u);
     reply = helper.Handle(IOCTL_QUERY_OBJECT_NAME, input, 8, 10);  // cut, not an error
@@ -222,10 +223,11 @@ TEST_F(HelperFixture, ObjectNameInputAndOutputLengths)
     // References that name no process.
     for (const uint64_t bad : {uint64_t(0), KvoObjectReference(0, 1),
                                KvoObjectReference(77, 0x80000000u), ~uint64_t(0)}) {
-        EXPECT_EQ(
-            helper.Handle(IOCTL_QUERY_OBJECT_NAME, reinterpret_cast<const uint8_t*>(&bad), 8, 2048)
-                .Status,
-            KVO_STATUS_ACCESS_DENIED);
+        EXPECT_EQ(helper
+                      .Handle(IOCTL_QUERY_OBJECT_NAME, reinterpret_cast<const uint8_t*>(&bad), 8,
+                              KVO_NAME_CLIENT_BUFFER)
+                      .Status,
+                  KVO_STATUS_ACCESS_DENIED);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/linux/Device.h"
 #include "platform/linux/ServiceManager.h"
 #include "program/kernel/DriverControl.h"
+#include "shared/KvoLinuxHelper.h"
 #include "shared/KvoProtocol.h"
 #include "shared/LinuxServiceNames.h"
 
@@ -48,7 +49,7 @@ protected:
     {
         if (device != INVALID_HANDLE_VALUE) CloseHandle(device);
         if (geteuid() == 0) RemoveDriverService(kDriverServiceName);
-        vlinux::SetRunRoot("/run/vantorel");
+        vlinux::SetRunRoot(KVO_LINUX_RUN_ROOT);
     }
     void Install()
     {
@@ -282,13 +283,15 @@ TEST_F(LiveHelper, BadRequestsGetTheirStatusesAndTheHelperServesOn)
               KVO_STATUS_INVALID_DEVICE_REQUEST);
     EXPECT_EQ(Exchange(fd, Header(IOCTL_GET_SERVICE_COUNT, 0, KVO_FRAME_MAX_OUTPUT + 1)).Status,
               KVO_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(Exchange(fd, Header(IOCTL_QUERY_OBJECT_NAME, 0, 2048)).Status,
+    EXPECT_EQ(Exchange(fd, Header(IOCTL_QUERY_OBJECT_NAME, 0, KVO_NAME_CLIENT_BUFFER)).Status,
               KVO_STATUS_INVALID_PARAMETER);
     const KvoFrameReply good = Exchange(fd, Header(IOCTL_GET_SERVICE_COUNT, 0, 4));
     EXPECT_EQ(good.Status, KVO_STATUS_SUCCESS);
     EXPECT_EQ(good.Information, 4u);
     // An input longer than the protocol allows ends the connection after its answer.
-    EXPECT_EQ(Exchange(fd, Header(IOCTL_QUERY_OBJECT_NAME, KVO_FRAME_MAX_INPUT + 1, 2048)).Status,
+    EXPECT_EQ(Exchange(fd, Header(IOCTL_QUERY_OBJECT_NAME, KVO_FRAME_MAX_INPUT + 1,
+                                  KVO_NAME_CLIENT_BUFFER))
+                  .Status,
               KVO_STATUS_INVALID_PARAMETER);
     EXPECT_TRUE(ConnectionEnded(fd));
     close(fd);
@@ -384,20 +387,21 @@ TEST_F(LiveHelper, ServiceManagerStates)
 
     // A missing driver file: created, but it does not start.
     const std::string missing = folder / "nowhere/Kvo.sys";
-    EXPECT_TRUE(CreateDriverService(manager, "Kvo", missing));
-    EXPECT_FALSE(CreateDriverService(manager, "Kvo", missing));
+    EXPECT_TRUE(CreateDriverService(manager, KVO_SERVICE_NAME, missing));
+    EXPECT_FALSE(CreateDriverService(manager, KVO_SERVICE_NAME, missing));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_EXISTS);
-    EXPECT_FALSE(StartDriverService(manager, "Kvo"));
+    EXPECT_FALSE(StartDriverService(manager, KVO_SERVICE_NAME));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(StopDriverService(manager, "Kvo"));
+    EXPECT_FALSE(StopDriverService(manager, KVO_SERVICE_NAME));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
 
     // Left registered and stopped, as after a crash: the install sequence replaces it.
     DWORD error = 0;
-    EXPECT_EQ(InstallAndOpenDriver("Kvo", kHelper, device, error), 0);
+    EXPECT_EQ(InstallAndOpenDriver(KVO_SERVICE_NAME, kHelper, device, error), 0);
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(StartDriverService(manager, "Kvo"));  // already running counts as started
-    SC_HANDLE service = OpenServiceA(manager, "Kvo", SERVICE_ALL_ACCESS);
+    EXPECT_TRUE(
+        StartDriverService(manager, KVO_SERVICE_NAME));  // already running counts as started
+    SC_HANDLE service = OpenServiceA(manager, KVO_SERVICE_NAME, SERVICE_ALL_ACCESS);
     ASSERT_NE(service, nullptr);
     EXPECT_FALSE(StartServiceA(service, 0, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_ALREADY_RUNNING);
@@ -410,14 +414,14 @@ TEST_F(LiveHelper, ServiceManagerStates)
     EXPECT_TRUE(DeleteService(service));
     EXPECT_FALSE(DeleteService(service));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_MARKED_FOR_DELETE);
-    EXPECT_FALSE(CreateDriverService(manager, "Kvo", kHelper));
+    EXPECT_FALSE(CreateDriverService(manager, KVO_SERVICE_NAME, kHelper));
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_MARKED_FOR_DELETE);
     CloseHandle(device);
     device = INVALID_HANDLE_VALUE;
     ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
     EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
     EXPECT_FALSE(Exists(SocketPath()));
-    EXPECT_EQ(OpenServiceA(manager, "Kvo", SERVICE_ALL_ACCESS), nullptr);
+    EXPECT_EQ(OpenServiceA(manager, KVO_SERVICE_NAME, SERVICE_ALL_ACCESS), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
     EXPECT_FALSE(ControlService(service, 0x80, &status));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_SERVICE_CONTROL);
