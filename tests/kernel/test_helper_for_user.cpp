@@ -4,6 +4,7 @@
 // Also the notices the viewer shows when the helper is missing. The live cases need root.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -356,4 +357,49 @@ TEST(MissingDriverNotice, SaysWhatToDoAndWhyTheHelperDidNotStart)
     RemoveDriverService(kDriverServiceName);
     vlinux::SetRunRoot(KVO_LINUX_RUN_ROOT);
     std::system(("rm -rf " + std::string(folder)).c_str());
+}
+
+namespace {
+
+bool PolkitDaemonRuns()
+{
+    DIR* proc = opendir("/proc");
+    bool found = false;
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::FILE* comm =
+            std::fopen((std::string("/proc/") + entry->d_name + "/comm").c_str(), "r");
+        if (!comm) continue;
+        char name[32] = {};
+        found = std::fgets(name, sizeof name, comm) && std::strcmp(name, "polkitd\n") == 0;
+        std::fclose(comm);
+        if (found) break;
+    }
+    if (proc) closedir(proc);
+    return found;
+}
+
+}  // namespace
+
+// The start through pkexec where polkit runs: with no authentication agent in the session (as in
+// this test), pkexec refuses and the viewer is told so; no helper is left behind.
+TEST(PkexecLaunch, WithoutAnAgentTheViewerIsToldAndNothingStays)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the start as another user";
+    if (!vlinux::CanAuthenticateToStartHelper()) GTEST_SKIP() << "pkexec is not installed";
+    if (!PolkitDaemonRuns())
+        GTEST_SKIP() << "no polkit daemon runs here: the start through pkexec is not checked";
+    const uid_t nobody = 65534;
+    EXPECT_EQ(AsUser(nobody,
+                     [] {
+                         const vlinux::UserHelperStart start = vlinux::StartHelperForUser(kHelper);
+                         std::fprintf(stderr, "pkexec's answer: %s\n", start.Reason.c_str());
+                         return start.Outcome == vlinux::UserHelperOutcome::NoAgent ||
+                                        start.Outcome == vlinux::UserHelperOutcome::Refused
+                                    ? 0
+                                    : 1;
+                     }),
+              0);
+    struct stat info;
+    EXPECT_NE(lstat(UserFolder(nobody).c_str(), &info), 0) << "a helper was left for nobody";
 }
