@@ -15,6 +15,11 @@
 #include <windows.h>
 #include <psapi.h>
 #include <winioctl.h>
+
+// The platform id that GetVersionExA reports in the Linux flavour; Windows never reports it.
+constexpr DWORD VER_PLATFORM_LINUX = 0x4C00;
+// The handle table that the program asks for: the whole machine's (SystemHandleInformation).
+constexpr ULONG HandleTableInformationClass = 16;
 #else
 
 #include <cerrno>
@@ -178,6 +183,16 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+
+// UTF-16 to the ANSI code page, which is UTF-8 in the Linux flavour (CP_ACP and CP_UTF8 alike;
+// other code pages fail with ERROR_INVALID_PARAMETER). wideCount -1 reads up to and including
+// the terminating 0. A surrogate without its partner becomes U+FFFD. With multiBytes 0 the
+// length needed is returned and nothing is written; a buffer too small fails (0) with
+// ERROR_INSUFFICIENT_BUFFER. flags, defaultChar and usedDefaultChar are not used.
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int wideCount, LPSTR multi,
+                        int multiBytes, LPCSTR defaultChar, BOOL* usedDefaultChar);
 // The program's own file when module is null.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 
@@ -331,6 +346,8 @@ inline bool NT_SUCCESS(NTSTATUS status)
 // STATUS_INFO_LENGTH_MISMATCH with the size needed in returnLength; grow it and ask again.
 constexpr ULONG SystemHandleInformation = 16;
 constexpr ULONG SystemProcessHandleInformation = 0x4C10;
+// The handle table that the program asks for: one process's at a time.
+constexpr ULONG HandleTableInformationClass = SystemProcessHandleInformation;
 
 // One open descriptor in the shape of the NT entry, the object reference pointer-wide: the
 // helper's object-name request names it (process id and descriptor).

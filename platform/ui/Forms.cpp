@@ -336,10 +336,3 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation)
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
 }
-
-#ifndef _WIN32
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return Application && Application->PostMessage(window, message, wParam, lParam) ? TRUE : FALSE;
-}
-#endif

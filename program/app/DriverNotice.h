@@ -1,7 +1,7 @@
 // What the main window tells the user about its helper driver: why the kernel views are missing
 // when the helper could not be opened, and the start of the helper for this user after
 // authenticating, where the flavour offers that. Each flavour has its own form
-// (DriverNoticeLinux.cpp, DriverNoticeNT.cpp).
+// (linux/DriverNotice.cpp, nt/DriverNotice.cpp).
 #pragma once
 
 #include "platform/Win32.h"

@@ -2,7 +2,7 @@
 // question whether to go on without it.
 #pragma once
 
-// True when the privilege that opens every process is enabled (one file per OS).
-bool EnableDebugPrivilege();
+#include "platform/ProcessHelpers.h"
+
 // True when the program may start: the privilege is there, or the user chose to go on.
 bool ConfirmStartup();

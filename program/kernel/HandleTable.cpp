@@ -6,19 +6,11 @@
 #include "program/kernel/ObjectTypeNames.h"
 #include "program/kernel/WideText.h"
 #include "program/sysinfo/AutoHandleClose.h"
-#include "program/sysinfo/ProcessHelpers.h"
+#include "platform/ProcessHelpers.h"
 #include "program/sysinfo/SafePtr.h"
 #include "shared/KvoProtocol.h"
 
 namespace {
-
-// The class asked for: the whole machine's table on Windows; on Linux the table of the one
-// process, named in NumberOfHandles before the call. Either way every entry's owner is checked.
-#ifdef _WIN32
-constexpr ULONG HandleInformationClass = SystemHandleInformation;
-#else
-constexpr ULONG HandleInformationClass = SystemProcessHandleInformation;
-#endif
 
 // Grows on every attempt; a table that keeps outgrowing it is given up after these.
 constexpr int MaximumQueryAttempts = 16;
@@ -49,10 +41,12 @@ bool QueryHandleTable(TKernelAccess& kernel, DWORD pid, THandleSnapshot& snapsho
         snapshot.Buffer.Reset(new ULONG_PTR[words]);
         snapshot.Bytes = static_cast<ULONG>(words * sizeof(ULONG_PTR));
         auto* table = reinterpret_cast<SYSTEM_HANDLE_INFORMATION*>(snapshot.Buffer.Get());
-        table->NumberOfHandles = pid;  // the process asked for, where the class takes one
+        // The class asked for lists the whole machine's table on Windows, and on Linux the table
+        // of the one process named here; either way every entry's owner is checked.
+        table->NumberOfHandles = pid;
         ULONG needed = 0;
         const NTSTATUS status = kernel.QuerySystemInformation(
-            HandleInformationClass, snapshot.Buffer.Get(), snapshot.Bytes, &needed);
+            HandleTableInformationClass, snapshot.Buffer.Get(), snapshot.Bytes, &needed);
         if (NT_SUCCESS(status)) return true;
         if (status != STATUS_INFO_LENGTH_MISMATCH) return false;
         // The table may grow between two calls: take what was asked for and an eighth more,

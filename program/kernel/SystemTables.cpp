@@ -4,12 +4,7 @@ namespace {
 
 bool IsLinuxPlatform(const OSVERSIONINFOA& version)
 {
-#ifdef _WIN32
-    (void)version;
-    return false;
-#else
     return version.dwPlatformId == VER_PLATFORM_LINUX;
-#endif
 }
 
 OSVERSIONINFOA RunningVersion()

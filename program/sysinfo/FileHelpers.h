@@ -4,10 +4,6 @@
 #include "platform/Win32.h"
 #include "platform/rtl/SysUtils.h"
 
-// The path under which an image's file can be opened. Linux paths are already complete and
-// come back unchanged; the NT form turns kernel and native path forms into Win32 paths.
-AnsiString NormalizeImagePath(const AnsiString& path);
-
 // The low 32 bits of the file's size, or 0xFFFFFFFF when it cannot be opened.
 DWORD GetFileSizeByName(const AnsiString& path);
 

@@ -1,5 +1,6 @@
 #include "program/sysinfo/InfoRecords.h"
 
+#include "platform/ProcessHelpers.h"
 #include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/ProcessProperties.h"
 

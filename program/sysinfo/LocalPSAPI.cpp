@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "program/sysinfo/AutoHandleClose.h"
-#include "program/sysinfo/ProcessHelpers.h"
+#include "platform/ProcessHelpers.h"
 #include "program/sysinfo/ProcessProperties.h"
 #include "program/sysinfo/ThrowLastError.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/rtl/Classes.h"
-#include "program/sysinfo/ProcessHelpers.h"
+#include "platform/ProcessHelpers.h"
 
 const char* const CannotGetProcessOwner = "<cannot get process owner>";
 const char* const CannotGetProcessCommandLine = "<cannot get process command line>";

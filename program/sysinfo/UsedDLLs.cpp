@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/rtl/BusyScope.h"
+#include "platform/ProcessHelpers.h"
 #include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/Snapshots.h"
 

@@ -16,7 +16,7 @@
 #include "platform/linux/DeviceDrivers.h"
 #include "platform/linux/ProcRoot.h"
 #include "platform/linux/ProcessObject.h"
-#include "program/sysinfo/ProcessHelpers.h"
+#include "platform/ProcessHelpers.h"
 #include "tests/linux/ImageFiles.h"
 
 using namespace std::string_literals;

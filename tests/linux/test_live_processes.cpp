@@ -19,7 +19,7 @@
 
 #include "platform/Win32.h"
 #include "platform/linux/ProcessObject.h"
-#include "program/sysinfo/ProcessHelpers.h"
+#include "platform/ProcessHelpers.h"
 #include "tests/linux/ImageFiles.h"
 
 namespace {

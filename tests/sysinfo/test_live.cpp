@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProcessHelpers.h"
 #include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/Snapshots.h"
 #include "program/sysinfo/ThrowLastError.h"

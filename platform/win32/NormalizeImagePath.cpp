@@ -1,6 +1,6 @@
 // The NT kernel and native layer report image paths in forms of their own (\SystemRoot\...,
 // \??\C:\..., a path without drive, a bare driver file name); this turns them into Win32 paths.
-#include "program/sysinfo/FileHelpers.h"
+#include "platform/ProcessHelpers.h"
 
 namespace {
 

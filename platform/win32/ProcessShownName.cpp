@@ -1,5 +1,5 @@
 // NT shows no name for a process whose image cannot be read: it keeps the placeholder.
-#include "program/sysinfo/ProcessHelpers.h"
+#include "platform/ProcessHelpers.h"
 
 bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName)
 {

@@ -1,9 +1,6 @@
 // Linux has no privilege to switch on: a process can read every other process when it runs as
 // root or holds CAP_SYS_PTRACE.
+#include "platform/ProcessHelpers.h"
 #include "platform/linux/Capabilities.h"
-#include "program/app/Startup.h"
 
-bool EnableDebugPrivilege()
-{
-    return vlinux::CanReadEveryProcess();
-}
+bool EnableDebugPrivilege() { return vlinux::CanReadEveryProcess(); }

@@ -1,8 +1,5 @@
 // Linux paths are complete as the system reports them: an absolute path names the file, and
 // no other path form needs interpreting.
-#include "program/sysinfo/FileHelpers.h"
+#include "platform/ProcessHelpers.h"
 
-AnsiString NormalizeImagePath(const AnsiString& path)
-{
-    return path;
-}
+AnsiString NormalizeImagePath(const AnsiString& path) { return path; }

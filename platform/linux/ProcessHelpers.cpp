@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ProcessHelpers.h"
 #include "platform/linux/ProcArgs.h"
 #include "platform/linux/ProcessAccess.h"
 #include "platform/linux/ProcessShownName.h"
-#include "program/sysinfo/ProcessHelpers.h"
 
 namespace {
 // GetProcessBasicInfo's stand-in for a PEB address: the environment is read from the process's
@@ -14,8 +14,7 @@ namespace {
 constexpr DWORD_PTR kEnvironmentToken = 1;
 }  // namespace
 
-bool GetProcessOwner(HANDLE process, char* buffer, DWORD size)
-{
+bool GetProcessOwner(HANDLE process, char* buffer, DWORD size) {
     if (!buffer || size == 0) return false;
     vlinux::ProcessStatus status;
     if (!vlinux::ReadProcessStatus(process, status)) return false;
@@ -30,8 +29,7 @@ bool GetProcessOwner(HANDLE process, char* buffer, DWORD size)
     return true;
 }
 
-bool GetProcessBasicInfo(HANDLE process, DWORD& parentPid, DWORD_PTR& environmentAddress)
-{
+bool GetProcessBasicInfo(HANDLE process, DWORD& parentPid, DWORD_PTR& environmentAddress) {
     parentPid = 0;
     environmentAddress = 0;
     vlinux::ProcessStatus status;
@@ -42,8 +40,7 @@ bool GetProcessBasicInfo(HANDLE process, DWORD& parentPid, DWORD_PTR& environmen
 }
 
 bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD maxBytes,
-                            std::vector<AnsiString>& strings)
-{
+                            std::vector<AnsiString>& strings) {
     if (environmentAddress == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -54,8 +51,7 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
     return true;
 }
 
-bool GetProcessHardErrorMode(HANDLE process, DWORD& mode)
-{
+bool GetProcessHardErrorMode(HANDLE process, DWORD& mode) {
     // Linux processes have no hard error mode.
     (void)process;
     (void)mode;
@@ -63,13 +59,11 @@ bool GetProcessHardErrorMode(HANDLE process, DWORD& mode)
     return false;
 }
 
-bool GetProcessCreationTime(HANDLE process, LONGLONG& creationTime)
-{
+bool GetProcessCreationTime(HANDLE process, LONGLONG& creationTime) {
     return vlinux::ReadProcessStartTime(process, creationTime);
 }
 
-bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size)
-{
+bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size) {
     if (!buffer || size == 0) return false;
     buffer[size - 1] = '\0';
     // Joining the arguments turns each separating NUL into one blank. One byte more than fits
@@ -87,8 +81,7 @@ bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size)
     return true;
 }
 
-bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName)
-{
+bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName) {
     vlinux::ShownName shown;
     if (!vlinux::ReadShownProcessName(process, shown)) return false;
     name = shown.Name;

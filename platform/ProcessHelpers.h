@@ -1,6 +1,7 @@
-// The helpers that read a process's extended properties through an open process handle.
-// Their NT forms read NT memory layouts; each OS has its own file (ProcessHelpersLinux.cpp ...),
-// and the contracts below hold for both.
+// The helpers whose NT forms read NT memory layouts: the ones that read a process's
+// extended properties through an open process handle, the image-path normalisation and the debug
+// privilege. Each OS folder (platform/linux/, platform/win32/) has its own implementation, and
+// the contracts below hold for both.
 #pragma once
 
 #include <vector>
@@ -36,3 +37,11 @@ bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size);
 // names it, "[kworker/0:1]" for a kernel thread). The NT flavour has none: false, and the
 // process keeps the placeholder name.
 bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName);
+
+// The path under which an image's file can be opened. Linux paths are already complete and
+// come back unchanged; the NT form turns kernel and native path forms into Win32 paths.
+AnsiString NormalizeImagePath(const AnsiString& path);
+
+// True when the privilege that opens every process is enabled (on Linux: the process can read
+// every other process, as root or with CAP_SYS_PTRACE).
+bool EnableDebugPrivilege();
