@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/ui/Screen.h"
+#include "platform/ui/UIChange.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypes.h"
 
@@ -15,33 +16,6 @@ class TPopupMenu;
 class TTimer;
 class TControl;
 
-// What part of a component's state changed. A control that is inside an update bracket
-// (TTreeNodes::BeginUpdate, TListItems::BeginUpdate) holds its changes back and reports each
-// kind once, with a null detail, when the outermost bracket ends; ItemDeleting is never held
-// back, so that a backend can drop what it keeps for a node or item before it is freed.
-enum class TUIChange {
-    Text,     // caption or text
-    Bounds,   // position, size or alignment
-    Visible,  // shown or hidden (a form: shown or closed)
-    Enabled,
-    Font,
-    Color,
-    Parent,  // moved to another parent (or removed from it)
-    Hint,
-    Picture,  // image index, image list or stock picture
-    Checked,
-    Options,       // any other setting (read-only, bevels, border style, row select ...)
-    Items,         // nodes, list items, menu items, tab sheets or image-list entries; detail:
-                   // the node or item that was added or changed, null for all of them; a
-                   // list view's TListItems: the same items, only in a new order (a sort)
-    ItemDeleting,  // detail: the node or item about to be freed
-    Columns,       // list-view columns
-    Selection,     // selected node or item (tree, list), checked tab
-    Expanded,      // detail: the tree node that was expanded or collapsed
-    ActivePage,    // a page control's active page
-    ModalResult,   // a modal form's result became non-zero: its modal loop should end
-};
-
 class TUIBackend {
 public:
     virtual ~TUIBackend() = default;
@@ -50,7 +24,7 @@ public:
     // create a form's peer when the form becomes visible and its children's with it. Reports
     // also come while a component is still being constructed (its setters run in the
     // constructors): a backend ignores a component it has no peer for.
-    virtual void Changed(TComponent* component, TUIChange what, const void* detail) = 0;
+    virtual void Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail) = 0;
     // The component is being destroyed (its derived parts are gone already: use the pointer
     // only to find the peer); the peer must go and never call it again.
     virtual void Destroying(TComponent* component) = 0;

@@ -101,7 +101,7 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation)
         if (FComponents[i] != AComponent) FComponents[i]->Notification(AComponent, Operation);
 }
 
-void TComponent::NotifyChanged(TUIChange what, const void* detail)
+void TComponent::NotifyChanged(TUIChange what, const TUIChangeDetail& detail)
 {
     if (Application && !Destroying()) Application->Backend().Changed(this, what, detail);
 }

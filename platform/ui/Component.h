@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/UIChange.h"
 #include "platform/ui/UITypes.h"
 
 class TObject {
@@ -22,8 +23,6 @@ enum TOperation { opInsert, opRemove };
 typedef unsigned TComponentState;
 constexpr TComponentState csLoading = 0x01;
 constexpr TComponentState csDestroying = 0x02;
-
-enum class TUIChange;
 
 // A component is owned by another (or by nobody) and destroys the components it owns when it
 // is destroyed, the last created first. When a component goes, its owner and every other
@@ -72,8 +71,8 @@ protected:
     // every component this one owns.
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     // Tells the backend that a part of this component's state changed (detail: the node, item
-    // or sub-item concerned, or null for the whole component).
-    virtual void NotifyChanged(TUIChange what, const void* detail = nullptr);
+    // or sub-item concerned; empty for the whole component).
+    virtual void NotifyChanged(TUIChange what, const TUIChangeDetail& detail = {});
 
 private:
     void InsertComponent(TComponent* component);

@@ -420,7 +420,7 @@ TCustomForm* TControl::ParentForm() const
     return GetParentForm(this);
 }
 
-void TControl::NotifyChanged(TUIChange what, const void* detail)
+void TControl::NotifyChanged(TUIChange what, const TUIChangeDetail& detail)
 {
     if (FDrawUpdateCount > 0 && what != TUIChange::ItemDeleting) {
         FPendingChanges |= 1u << static_cast<unsigned>(what);
@@ -435,7 +435,7 @@ void TControl::EndDrawUpdate()
     unsigned pending = FPendingChanges;
     FPendingChanges = 0;
     for (unsigned bit = 0; pending != 0; ++bit, pending >>= 1)
-        if (pending & 1) TComponent::NotifyChanged(static_cast<TUIChange>(bit), nullptr);
+        if (pending & 1) TComponent::NotifyChanged(static_cast<TUIChange>(bit));
 }
 
 // ---------------------------------------------------------------------------------------------

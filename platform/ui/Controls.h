@@ -193,7 +193,7 @@ public:
     bool DrawUpdating() const { return FDrawUpdateCount > 0; }
 
     // Public so that a backend can report through the same path; see TComponent.
-    void NotifyChanged(TUIChange what, const void* detail = nullptr) override;
+    void NotifyChanged(TUIChange what, const TUIChangeDetail& detail = {}) override;
 
     // Event firing (dynamic methods of the VCL).
     virtual void Click();

@@ -7,7 +7,7 @@ namespace {
 // The backend of a run that has none: nothing is drawn and nobody answers.
 class TNullBackend : public TUIBackend {
 public:
-    void Changed(TComponent*, TUIChange, const void*) override {}
+    void Changed(TComponent*, TUIChange, const TUIChangeDetail&) override {}
     void Destroying(TComponent*) override {}
     void RunMessageLoop() override {}
     void QuitMessageLoop() override {}

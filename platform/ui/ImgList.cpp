@@ -14,7 +14,7 @@ int TCustomImageList::Add(TStockPicture stock, const AnsiString& name)
     entry.Stock = stock;
     entry.Name = name;
     FEntries.push_back(entry);
-    NotifyChanged(TUIChange::Items, nullptr);
+    NotifyChanged(TUIChange::Items);
     return Count() - 1;
 }
 
@@ -22,5 +22,5 @@ void TCustomImageList::Clear()
 {
     if (FEntries.empty()) return;
     FEntries.clear();
-    NotifyChanged(TUIChange::Items, nullptr);
+    NotifyChanged(TUIChange::Items);
 }

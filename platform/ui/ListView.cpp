@@ -51,7 +51,7 @@ void TListColumns::Delete(int index)
     FColumns.erase(FColumns.begin() + index);
     delete column;
     for (size_t i = 0; i < FColumns.size(); ++i) FColumns[i]->FIndex = static_cast<int>(i);
-    FOwner->NotifyChanged(TUIChange::Columns, nullptr);
+    FOwner->NotifyChanged(TUIChange::Columns);
 }
 
 void TListColumns::Clear()
@@ -62,7 +62,7 @@ void TListColumns::Clear()
         delete c;
     }
     FColumns.clear();
-    FOwner->NotifyChanged(TUIChange::Columns, nullptr);
+    FOwner->NotifyChanged(TUIChange::Columns);
 }
 
 void TListColumns::BeginUpdate()
@@ -164,7 +164,7 @@ void TListItems::Delete(int index)
     item->FDeleting = true;
     if (FOwner->FSelected == item) {
         FOwner->FSelected = nullptr;
-        FOwner->NotifyChanged(TUIChange::Selection, nullptr);
+        FOwner->NotifyChanged(TUIChange::Selection);
     }
     FOwner->NotifyChanged(TUIChange::ItemDeleting, item);
     struct Remove {
@@ -180,7 +180,7 @@ void TListItems::Delete(int index)
                 items->Renumber(at);
             }
             delete item;
-            items->FOwner->NotifyChanged(TUIChange::Items, nullptr);
+            items->FOwner->NotifyChanged(TUIChange::Items);
         }
     } remove{this, item};
     FOwner->Delete(item);
@@ -191,9 +191,9 @@ void TListItems::Clear()
     if (FItems.empty()) return;
     if (FOwner->FSelected) {
         FOwner->FSelected = nullptr;
-        FOwner->NotifyChanged(TUIChange::Selection, nullptr);
+        FOwner->NotifyChanged(TUIChange::Selection);
     }
-    FOwner->NotifyChanged(TUIChange::ItemDeleting, nullptr);
+    FOwner->NotifyChanged(TUIChange::ItemDeleting);
     std::vector<TListItem*> doomed;
     doomed.swap(FItems);
     for (TListItem* item : doomed) item->FDeleting = true;
@@ -207,7 +207,7 @@ void TListItems::Clear()
         }
     }
     for (TListItem* item : doomed) delete item;
-    FOwner->NotifyChanged(TUIChange::Items, nullptr);
+    FOwner->NotifyChanged(TUIChange::Items);
     if (error) std::rethrow_exception(error);
 }
 
@@ -255,7 +255,7 @@ TCustomListView::~TCustomListView()
     FColumns = nullptr;
 }
 
-void TCustomListView::NotifyChanged(TUIChange what, const void* detail)
+void TCustomListView::NotifyChanged(TUIChange what, const TUIChangeDetail& detail)
 {
     if (!FDestroyingView) TWinControl::NotifyChanged(what, detail);
 }
@@ -380,9 +380,9 @@ bool TCustomListView::CustomSort(TLVCompare compare, LPARAM data)
         });
     }
     FItems->Renumber(0);
-    // The items themselves as the detail: the same items, only in a new order (inside an
-    // update bracket this becomes the plain report that everything changed).
-    NotifyChanged(TUIChange::Items, FItems);
+    // The same items, only in a new order (inside an update bracket this becomes the plain
+    // report that everything changed).
+    NotifyChanged(TUIChange::Items, TUIChangeDetail::Reordered());
     return true;
 }
 

@@ -99,7 +99,7 @@ public:
     // Clicks the item with that short-cut when it and its parents are enabled; returns true
     // when it did (a disabled item leaves the key to others).
     bool IsShortCut(WORD key, TShiftState shift);
-    // An item of this menu changed (detail: the item).
+    // An item of this menu changed (the change names the item).
     void ItemChanged(TMenuItem* item, TUIChange what) { NotifyChanged(what, item); }
 
 private:

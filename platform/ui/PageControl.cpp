@@ -97,7 +97,7 @@ void TPageControl::RemovePage(TTabSheet* page)
             next = FPages.back();
         SetActivePage(next);
     }
-    NotifyChanged(TUIChange::Items, nullptr);
+    NotifyChanged(TUIChange::Items);
 }
 
 void TPageControl::MovePage(TTabSheet* page, int index)
@@ -107,7 +107,7 @@ void TPageControl::MovePage(TTabSheet* page, int index)
     FPages.erase(it);
     size_t at = std::min(static_cast<size_t>(std::max(index, 0)), FPages.size());
     FPages.insert(FPages.begin() + static_cast<std::ptrdiff_t>(at), page);
-    NotifyChanged(TUIChange::Items, nullptr);
+    NotifyChanged(TUIChange::Items);
 }
 
 void TPageControl::SetActivePage(TTabSheet* page)

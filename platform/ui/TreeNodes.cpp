@@ -129,7 +129,7 @@ void TTreeNodes::Clear()
     tree->FSelected = nullptr;
     RemoveChildren(FRoot, 0, FRoot->FChildren.size());
     if (hadSelection && !tree->FClearing) {
-        tree->NotifyChanged(TUIChange::Selection, nullptr);
+        tree->NotifyChanged(TUIChange::Selection);
         tree->Change(nullptr);
     }
 }
@@ -140,7 +140,7 @@ void TTreeNodes::RemoveChildren(TTreeNode* parent, size_t from, size_t to)
                                    parent->FChildren.begin() + static_cast<std::ptrdiff_t>(to));
     for (TTreeNode* n : doomed) n->MarkDeleting();
     const bool all = parent == FRoot && from == 0 && to == parent->FChildren.size();
-    if (all) FOwner->NotifyChanged(TUIChange::ItemDeleting, nullptr);
+    if (all) FOwner->NotifyChanged(TUIChange::ItemDeleting);
     for (TTreeNode* n : doomed) {
         FDeleting.push_back(n);
         try {
@@ -164,7 +164,7 @@ void TTreeNodes::RemoveChildren(TTreeNode* parent, size_t from, size_t to)
     if (!all)
         FOwner->NotifyChanged(TUIChange::Items, parent == FRoot ? nullptr : parent);
     else
-        FOwner->NotifyChanged(TUIChange::Items, nullptr);
+        FOwner->NotifyChanged(TUIChange::Items);
 }
 
 void TTreeNodes::FireDeletion(TTreeNode* node, bool reportEach)

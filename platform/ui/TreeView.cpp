@@ -462,7 +462,7 @@ void TCustomTreeView::EndLabelEdit(TTreeNode* node, const AnsiString* newText)
     });
 }
 
-void TCustomTreeView::NotifyChanged(TUIChange what, const void* detail)
+void TCustomTreeView::NotifyChanged(TUIChange what, const TUIChangeDetail& detail)
 {
     // A tree being destroyed reports nothing more; the backend hears of its destruction.
     if (!FClearing) TWinControl::NotifyChanged(what, detail);

@@ -130,7 +130,7 @@ public:
     virtual void GetSelectedIndex(TTreeNode* Node);
 
     void Dispatch(TMessage& Message) override;
-    void NotifyChanged(TUIChange what, const void* detail = nullptr) override;
+    void NotifyChanged(TUIChange what, const TUIChangeDetail& detail = {}) override;
 
 protected:
     // The inherited handling of a key: VK_UP/VK_DOWN/VK_HOME/VK_END/VK_PRIOR/VK_NEXT move the

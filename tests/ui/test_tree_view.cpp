@@ -550,14 +550,14 @@ public:
     int AllDeleting = 0;
     const TComponent* Watched = nullptr;
     int WatchedReports = 0;
-    void Changed(TComponent* component, TUIChange what, const void* detail) override
+    void Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail) override
     {
         THeadlessBackend::Changed(component, what, detail);
         if (component == Watched) ++WatchedReports;
         if (what != TUIChange::ItemDeleting) return;
-        if (detail)
-            DeletingTexts.push_back(static_cast<const TTreeNode*>(detail)->Text());
-        else
+        if (const TTreeNode* node = detail.Node())
+            DeletingTexts.push_back(node->Text());
+        else if (detail.Whole())
             ++AllDeleting;
     }
 };

@@ -58,7 +58,7 @@ int THeadlessBackend::ChangeCount(const TComponent* component, TUIChange what) c
         [&](const TReportedChange& c) { return c.Component == component && c.What == what; }));
 }
 
-void THeadlessBackend::Changed(TComponent* component, TUIChange what, const void* detail)
+void THeadlessBackend::Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail)
 {
     Changes.push_back(TReportedChange{component, what, detail});
 }

@@ -22,7 +22,7 @@ public:
     struct TReportedChange {
         TComponent* Component;
         TUIChange What;
-        const void* Detail;
+        TUIChangeDetail Detail;
     };
     struct TShownPopup {
         TPopupMenu* Menu;
@@ -70,7 +70,7 @@ public:
     TStringList InstalledFonts;
 
     // TUIBackend
-    void Changed(TComponent* component, TUIChange what, const void* detail) override;
+    void Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail) override;
     void Destroying(TComponent* component) override;
     void RunMessageLoop() override;
     void QuitMessageLoop() override { FQuit = true; }

@@ -214,10 +214,10 @@ bool TQtBackend::RouteKey(TWinControl* control, const QKeyEvent& event, bool tex
 // ---------------------------------------------------------------------------------------------
 // State changes
 
-void TQtBackend::Changed(TComponent* component, TUIChange what, const void* detail)
+void TQtBackend::Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail)
 {
     if (auto* menu = dynamic_cast<TMenu*>(component)) {
-        MenuChanged(menu, what, static_cast<TMenuItem*>(const_cast<void*>(detail)));
+        MenuChanged(menu, what, const_cast<TMenuItem*>(detail.MenuItem()));
         return;
     }
     if (auto* control = dynamic_cast<TControl*>(component)) {
@@ -226,11 +226,11 @@ void TQtBackend::Changed(TComponent* component, TUIChange what, const void* deta
     }
     if (dynamic_cast<TCustomImageList*>(component)) {
         // Pictures are looked up when drawn: the views that use the list draw anew.
-        for (auto& entry : FPeers) entry.second->Changed(TUIChange::Picture, nullptr);
+        for (auto& entry : FPeers) entry.second->Changed(TUIChange::Picture, {});
     }
 }
 
-void TQtBackend::ControlChanged(TControl* control, TUIChange what, const void* detail)
+void TQtBackend::ControlChanged(TControl* control, TUIChange what, const TUIChangeDetail& detail)
 {
     if (what == TUIChange::Parent) {
         ParentChanged(control);

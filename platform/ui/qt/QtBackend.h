@@ -63,7 +63,7 @@ public:
     void CountRebuild() { ++FRebuildCount; }
 
     // TUIBackend
-    void Changed(TComponent* component, TUIChange what, const void* detail) override;
+    void Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail) override;
     void Destroying(TComponent* component) override;
     void RunMessageLoop() override;
     void QuitMessageLoop() override;
@@ -86,7 +86,7 @@ private:
         TCustomForm* Form;
         QEventLoop* Loop;
     };
-    void ControlChanged(TControl* control, TUIChange what, const void* detail);
+    void ControlChanged(TControl* control, TUIChange what, const TUIChangeDetail& detail);
     void ParentChanged(TControl* control);
     void MenuChanged(TMenu* menu, TUIChange what, TMenuItem* item);
     void UpdateActions(TMenuItem* item);

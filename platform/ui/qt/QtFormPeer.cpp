@@ -41,7 +41,7 @@ public:
         ApplyVisible();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         QWidget* window = Widget();
         if (!window) return;

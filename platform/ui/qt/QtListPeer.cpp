@@ -54,15 +54,15 @@ public:
         TQtPeer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (!View()) return;
         switch (what) {
             case TUIChange::Items:
-                if (detail == &FList->Items())
+                if (detail.IsReordered())
                     Reordered();
-                else if (detail)
-                    Place(static_cast<const TListItem*>(detail));
+                else if (const TListItem* item = detail.Item())
+                    Place(item);
                 else
                     Rebuild();
                 break;

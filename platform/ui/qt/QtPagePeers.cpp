@@ -24,12 +24,12 @@ public:
         ApplyFont();
         Widget()->setEnabled(Control()->Enabled());
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Visible || what == TUIChange::Bounds) return;
         if (what == TUIChange::Text)
             if (TPageControl* pages = static_cast<TTabSheet*>(Control())->PageControl())
-                Backend().Changed(pages, TUIChange::Items, Control());
+                Backend().Changed(pages, TUIChange::Items, static_cast<TTabSheet*>(Control()));
         TQtPeer::Changed(what, detail);
     }
 };
@@ -55,14 +55,14 @@ public:
         TQtPeer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (!Widget()) return;
         switch (what) {
             case TUIChange::Items:
             case TUIChange::ActivePage:
             case TUIChange::ItemDeleting:
-                SyncTabs(what == TUIChange::ItemDeleting ? detail : nullptr);
+                SyncTabs(what == TUIChange::ItemDeleting ? detail.Page() : nullptr);
                 break;
             default:
                 TQtPeer::Changed(what, detail);
@@ -100,7 +100,7 @@ private:
 
     // Pages in the model's order, each tab shown or hidden as the model has it, the active
     // page current. leaving: a sheet that is about to leave.
-    void SyncTabs(const void* leaving = nullptr)
+    void SyncTabs(const TTabSheet* leaving = nullptr)
     {
         QTabWidget* tabs = Tabs();
         std::vector<QWidget*> wanted;

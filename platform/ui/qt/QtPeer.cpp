@@ -51,7 +51,7 @@ void TQtPeer::SyncAll()
     ApplyFont();
     ApplyColor();
     w->setEnabled(FControl->Enabled());
-    Changed(TUIChange::Hint, nullptr);
+    Changed(TUIChange::Hint, {});
     ApplyVisible();
 }
 
@@ -71,7 +71,7 @@ void TQtPeer::ApplyColor()
 {
 }
 
-void TQtPeer::Changed(TUIChange what, const void* detail)
+void TQtPeer::Changed(TUIChange what, const TUIChangeDetail& detail)
 {
     QWidget* w = Widget();
     if (!w) return;

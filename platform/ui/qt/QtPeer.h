@@ -33,7 +33,7 @@ public:
     virtual void AttachChild(TQtPeer* child);
     // Applies the whole state (after the peer and its children were made).
     virtual void SyncAll();
-    virtual void Changed(TUIChange what, const void* detail);
+    virtual void Changed(TUIChange what, const TUIChangeDetail& detail);
     // Input on a watched object; true when it was handled and Qt must not see it.
     virtual bool Input(QObject* watched, QEvent* event);
 

@@ -63,7 +63,7 @@ public:
         TQtPeer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text || what == TUIChange::Options) {
             SyncPanel();
@@ -126,7 +126,7 @@ public:
         SyncText();
         TQtPeer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text || what == TUIChange::Options) SyncText();
         TQtPeer::Changed(what, detail);
@@ -162,7 +162,7 @@ public:
         SyncOptions();
         TQtPeer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text)
             SyncText();
@@ -231,7 +231,7 @@ public:
         SyncOptions();
         TQtPeer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text || what == TUIChange::Items)
             SyncText();
@@ -283,7 +283,7 @@ public:
         Sync();
         TQtPeer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text || what == TUIChange::Options) Sync();
         TQtPeer::Changed(what, detail);
@@ -325,7 +325,7 @@ public:
         Sync();
         TQtPeer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text || what == TUIChange::Options)
             Sync();
@@ -374,7 +374,7 @@ public:
         Sync();
         TQtPeer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text || what == TUIChange::Items || what == TUIChange::Options)
             Sync();

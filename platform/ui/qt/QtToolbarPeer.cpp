@@ -35,7 +35,7 @@ public:
         TQtPeer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text) Bar()->setWindowTitle(ToQString(FToolbar->Caption()));
         TQtPeer::Changed(what, detail);

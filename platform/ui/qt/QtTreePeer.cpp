@@ -42,10 +42,10 @@ public:
         TQtPeer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (!View()) return;
-        const auto* node = static_cast<const TTreeNode*>(detail);
+        const TTreeNode* node = detail.Node();
         if (node && node == FAskingImageOf &&
             (what == TUIChange::Items || what == TUIChange::Picture))
             return;
