@@ -79,7 +79,9 @@ UserHelperStart PkexecOutcome(int exitStatus, const std::string& errorText) {
     const std::string line = FirstLine(errorText);
     if (exitStatus == kPkexecDismissed) {
         result.Outcome = UserHelperOutcome::Dismissed;
-    } else if (errorText.find("No authentication agent") != std::string::npos) {
+    } else if (errorText.find("No authentication agent") != std::string::npos ||
+               errorText.find("textual authentication agent") != std::string::npos) {
+        // No agent in the session, and no terminal for pkexec's own.
         result.Outcome = UserHelperOutcome::NoAgent;
     } else if (exitStatus == kPkexecNotAuthorised &&
                errorText.find("Not authorized") != std::string::npos) {

@@ -300,6 +300,10 @@ TEST(PkexecOutcome, ExitStatusAndErrorTextTellWhatHappened)
          UserHelperOutcome::Refused, "Not authorized"},
         {127, "Error executing command as another user: No authentication agent found.\n",
          UserHelperOutcome::NoAgent, "No authentication agent found."},
+        {127,
+         "Error creating textual authentication agent: Error opening current controlling "
+         "terminal for the process (`/dev/tty'): No such device or address\n",
+         UserHelperOutcome::NoAgent, "No such device or address"},
         {127, "Cannot run program /x: No such file or directory\n", UserHelperOutcome::Failed,
          "No such file or directory"},
         {1, "", UserHelperOutcome::Failed, "pkexec ended with status 1"},
