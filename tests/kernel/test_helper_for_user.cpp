@@ -407,3 +407,29 @@ TEST(PkexecLaunch, WithoutAnAgentTheViewerIsToldAndNothingStays)
     struct stat info;
     EXPECT_NE(lstat(UserFolder(nobody).c_str(), &info), 0) << "a helper was left for nobody";
 }
+
+// The viewer finds its helper beside itself (the build folder), else where the package puts it.
+TEST(InstalledDriverPath, BesideTheProgramElseInTheLibexecFolder)
+{
+    char folder[] = "/tmp/vt-layout-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = folder;
+    for (const char* sub : {"/usr", "/usr/bin", "/usr/libexec", "/usr/libexec/vantorel", "/build"})
+        ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0) << sub;
+    for (const char* file : {"/usr/libexec/vantorel/Kvo.sys", "/build/Kvo.sys"}) {
+        std::FILE* made = std::fopen((root + file).c_str(), "w");
+        ASSERT_NE(made, nullptr);
+        std::fclose(made);
+    }
+    const struct {
+        const char* Program;
+        const char* Helper;
+    } cases[] = {
+        {"/build/vantorel", "/build/Kvo.sys"},                          // beside it
+        {"/usr/bin/vantorel", "/usr/bin/../libexec/vantorel/Kvo.sys"},  // installed
+        {"/opt/vantorel", "/opt/Kvo.sys"},  // neither: beside it, as ever
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstalledDriverPath(root + c.Program), root + c.Helper) << c.Program;
+    std::system(("rm -rf " + root).c_str());
+}
