@@ -1,7 +1,7 @@
 // The device-control requests: the dispatch routine and the two kernel tables it copies.
 #include "driver/KvoDriver.h"
 
-NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT DeviceObject, PIRP Irp)
+NTSTATUS NTAPI DispatchDeviceControl(PDEVICE_OBJECT DeviceObject, PIRP Irp)
 {
     (void)DeviceObject;
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(Irp);

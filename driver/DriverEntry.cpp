@@ -7,7 +7,7 @@ const WCHAR DeviceName[] = KVO_WIDE(KVO_DEVICE_NAME);
 const WCHAR LinkName[] = KVO_WIDE(KVO_LINK_NAME);
 }  // namespace
 
-extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath)
+extern "C" NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath)
 {
     (void)RegistryPath;
     UNICODE_STRING deviceName;
@@ -30,7 +30,7 @@ extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING Reg
     return status;
 }
 
-VOID DriverUnload(PDRIVER_OBJECT DriverObject)
+VOID NTAPI DriverUnload(PDRIVER_OBJECT DriverObject)
 {
     UNICODE_STRING linkName;
     RtlInitUnicodeString(&linkName, LinkName);
@@ -46,13 +46,13 @@ static NTSTATUS CompleteWithSuccess(PIRP Irp)
     return STATUS_SUCCESS;
 }
 
-NTSTATUS DispatchCreate(PDEVICE_OBJECT DeviceObject, PIRP Irp)
+NTSTATUS NTAPI DispatchCreate(PDEVICE_OBJECT DeviceObject, PIRP Irp)
 {
     (void)DeviceObject;
     return CompleteWithSuccess(Irp);
 }
 
-NTSTATUS DispatchClose(PDEVICE_OBJECT DeviceObject, PIRP Irp)
+NTSTATUS NTAPI DispatchClose(PDEVICE_OBJECT DeviceObject, PIRP Irp)
 {
     (void)DeviceObject;
     return CompleteWithSuccess(Irp);

@@ -30,11 +30,13 @@ static_assert(sizeof(WCHAR) == 2, "names are UTF-16");
 static_assert(sizeof(KVO_NAME_BUFFER) == sizeof(OBJECT_NAME_INFORMATION) + 2048,
               "the characters follow the header directly");
 
-extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath);
-VOID DriverUnload(PDRIVER_OBJECT DriverObject);
-NTSTATUS DispatchCreate(PDEVICE_OBJECT DeviceObject, PIRP Irp);
-NTSTATUS DispatchClose(PDEVICE_OBJECT DeviceObject, PIRP Irp);
-NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT DeviceObject, PIRP Irp);
+// The kernel calls these with its own convention (stdcall on x86): DriverEntry is the image's
+// entry point, _DriverEntry@8.
+extern "C" NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath);
+VOID NTAPI DriverUnload(PDRIVER_OBJECT DriverObject);
+NTSTATUS NTAPI DispatchCreate(PDEVICE_OBJECT DeviceObject, PIRP Irp);
+NTSTATUS NTAPI DispatchClose(PDEVICE_OBJECT DeviceObject, PIRP Irp);
+NTSTATUS NTAPI DispatchDeviceControl(PDEVICE_OBJECT DeviceObject, PIRP Irp);
 
 // The request handlers: each returns the request's status and, on success, sets *Information
 // to the bytes it stored in Buffer (the system buffer).
@@ -48,7 +50,7 @@ NTSTATUS KvoQueryObjectName(PVOID Buffer, ULONG InputLength, ULONG OutputLength,
 ULONG KvoServiceCount();
 
 // Whether an address from the handle table is safe enough to take a reference on. Reads the
-// object's header: call it under a guard.
+// object's header: call it under KvoCallGuarded.
 BOOLEAN IsPlausibleObject(PVOID Object);
 
 // The name of a file object: its device's name, a separator and its own file name, within the

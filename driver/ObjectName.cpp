@@ -43,56 +43,82 @@ NTSTATUS KvoFileObjectName(PFILE_OBJECT FileObject, KVO_NAME_BUFFER* Name, ULONG
     return status;
 }
 
+namespace {
+
+// One name request as its guarded part sees it. The guard's except part reads it after a fault,
+// so it lives in memory that outlasts the guarded call.
+struct NameQuery {
+    PVOID Object;
+    PVOID Buffer;
+    ULONG OutputLength;
+    BOOLEAN Referenced;
+    NTSTATUS Status;
+    ULONG_PTR Information;
+    KVO_NAME_BUFFER Name;
+};
+
+// Examines the object and names it; every access to it may fault.
+VOID NTAPI NameObjectGuarded(PVOID Context)
+{
+    NameQuery& query = *(NameQuery*)Context;
+    PVOID const object = query.Object;
+    if (!IsPlausibleObject(object)) return;  // Status stays STATUS_ACCESS_DENIED
+
+    query.Status = ObReferenceObjectByPointer(object, 0, NULL, KernelMode);
+    if (!NT_SUCCESS(query.Status)) return;
+    query.Referenced = TRUE;
+
+    PCWSTR text = query.Name.Space;
+    ULONG textBytes = 0;
+    PFILE_OBJECT file = (PFILE_OBJECT)object;
+    // A file object's name is always its device's name and its own file name; the object
+    // manager is never asked for it.
+    if (file->Type == KVO_FILE_OBJECT_TYPE && file->Size == KVO_FILE_OBJECT_SIZE) {
+        if (file->DeviceObject != NULL)
+            query.Status = KvoFileObjectName(file, &query.Name, &textBytes);
+    } else {
+        ULONG returned = 0;
+        query.Status =
+            ObQueryNameString(object, &query.Name.Header, KVO_NAME_QUERY_LENGTH, &returned);
+        if (NT_SUCCESS(query.Status)) {
+            text = query.Name.Header.Name.Buffer;
+            textBytes = query.Name.Header.Name.Length;
+        }
+    }
+    if (NT_SUCCESS(query.Status)) {
+        // A name longer than the caller's room is cut, not refused.
+        ULONG bytes = Smaller(Smaller(textBytes, query.OutputLength), KVO_NAME_BUDGET);
+        if (bytes != 0) RtlCopyMemory(query.Buffer, text, bytes);
+        query.Information = bytes;
+    }
+    query.Referenced = FALSE;
+    ObDereferenceObject(object);
+}
+
+}  // namespace
+
 NTSTATUS KvoQueryObjectName(PVOID Buffer, ULONG InputLength, ULONG OutputLength,
                             ULONG_PTR* Information)
 {
     if (InputLength < sizeof(KVO_OBJECT_NAME_REQUEST)) return STATUS_INVALID_PARAMETER;
 
-    KVO_NAME_BUFFER name;
-    RtlZeroMemory(&name, sizeof name);
-    name.Header.Name.MaximumLength = sizeof name.Space;
+    NameQuery query;
+    RtlZeroMemory(&query, sizeof query);
+    query.Name.Header.Name.MaximumLength = sizeof query.Name.Space;
     KVO_OBJECT_NAME_REQUEST request;
     RtlCopyMemory(&request, Buffer, sizeof request);
-    PVOID const object = (PVOID)(ULONG_PTR)request.Object;
+    query.Object = (PVOID)(ULONG_PTR)request.Object;
+    query.Buffer = Buffer;
+    query.OutputLength = OutputLength;
+    query.Referenced = FALSE;
+    query.Status = STATUS_ACCESS_DENIED;
 
-    // Read again after a fault, so kept in memory rather than in registers.
-    volatile BOOLEAN referenced = FALSE;
-    volatile NTSTATUS status = STATUS_ACCESS_DENIED;
-
-    KVO_TRY
-    if (IsPlausibleObject(object)) {
-        status = ObReferenceObjectByPointer(object, 0, NULL, KernelMode);
-        if (NT_SUCCESS(status)) {
-            referenced = TRUE;
-            PCWSTR text = name.Space;
-            ULONG textBytes = 0;
-            PFILE_OBJECT file = (PFILE_OBJECT)object;
-            // A file object's name is always its device's name and its own file name; the
-            // object manager is never asked for it.
-            if (file->Type == KVO_FILE_OBJECT_TYPE && file->Size == KVO_FILE_OBJECT_SIZE) {
-                if (file->DeviceObject != NULL) status = KvoFileObjectName(file, &name, &textBytes);
-            } else {
-                ULONG returned = 0;
-                status = ObQueryNameString(object, &name.Header, KVO_NAME_QUERY_LENGTH, &returned);
-                if (NT_SUCCESS(status)) {
-                    text = name.Header.Name.Buffer;
-                    textBytes = name.Header.Name.Length;
-                }
-            }
-            if (NT_SUCCESS(status)) {
-                // A name longer than the caller's room is cut, not refused.
-                ULONG bytes = Smaller(Smaller(textBytes, OutputLength), KVO_NAME_BUDGET);
-                if (bytes != 0) RtlCopyMemory(Buffer, text, bytes);
-                *Information = bytes;
-            }
-            referenced = FALSE;
-            ObDereferenceObject(object);
-        }
+    if (!KvoCallGuarded(NameObjectGuarded, &query)) {
+        // A fault while examining or naming the object: release what was taken, report nothing.
+        if (query.Referenced) ObDereferenceObject(query.Object);
+        *Information = 0;
+        return STATUS_ACCESS_DENIED;
     }
-    KVO_EXCEPT
-    status = STATUS_ACCESS_DENIED;
-    *Information = 0;
-    if (referenced) ObDereferenceObject(object);
-    KVO_END_TRY
-    return status;
+    if (NT_SUCCESS(query.Status)) *Information = query.Information;
+    return query.Status;
 }

@@ -2,7 +2,6 @@
 #include "platform/ntkernel/NtKernel.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -66,42 +65,6 @@ ObjectRecord& RecordOf(PVOID body)
     return it->second;
 }
 
-// Guards -------------------------------------------------------------------------------------
-thread_local NtkGuardFrame* t_topFrame = nullptr;
-struct sigaction g_oldSegv, g_oldBus;
-
-[[noreturn]] void JumpToInnermostGuard()
-{
-    NtkGuardFrame* frame = t_topFrame;
-    NtkLeaveGuard(frame);
-    siglongjmp(frame->Jump, 1);
-}
-
-void OnFault(int signal, siginfo_t*, void*)
-{
-    if (t_topFrame) JumpToInnermostGuard();
-    // A fault outside every guard: let the previous handler (or the default) take it.
-    sigaction(SIGSEGV, &g_oldSegv, nullptr);
-    sigaction(SIGBUS, &g_oldBus, nullptr);
-    (void)signal;
-}
-
-void InstallFaultHandlers()
-{
-    struct sigaction action = {};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGSEGV, &action, &g_oldSegv);
-    sigaction(SIGBUS, &action, &g_oldBus);
-}
-
-void RestoreFaultHandlers()
-{
-    sigaction(SIGSEGV, &g_oldSegv, nullptr);
-    sigaction(SIGBUS, &g_oldBus, nullptr);
-}
-
 // I/O manager --------------------------------------------------------------------------------
 struct IrpBlock {
     IRP Irp;
@@ -110,7 +73,7 @@ struct IrpBlock {
     CCHAR Boost;
 };
 
-NTSTATUS DefaultDispatch(PDEVICE_OBJECT, PIRP Irp)
+NTSTATUS NTAPI DefaultDispatch(PDEVICE_OBJECT, PIRP Irp)
 {
     Irp->IoStatus.Status = STATUS_INVALID_DEVICE_REQUEST;
     Irp->IoStatus.Information = 0;
@@ -171,7 +134,7 @@ WCHAR* wcsncat(WCHAR* destination, const WCHAR* source, size_t count)
     return destination;
 }
 
-VOID RtlInitUnicodeString(PUNICODE_STRING DestinationString, PCWSTR SourceString)
+VOID NTAPI RtlInitUnicodeString(PUNICODE_STRING DestinationString, PCWSTR SourceString)
 {
     if (!SourceString) {
         DestinationString->Length = DestinationString->MaximumLength = 0;
@@ -191,10 +154,10 @@ static std::u16string Text(PUNICODE_STRING s)
 }
 
 // I/O manager routines -----------------------------------------------------------------------
-NTSTATUS IoCreateDevice(PDRIVER_OBJECT DriverObject, ULONG DeviceExtensionSize,
-                        PUNICODE_STRING DeviceName, DEVICE_TYPE DeviceType,
-                        ULONG DeviceCharacteristics, BOOLEAN Exclusive,
-                        PDEVICE_OBJECT* DeviceObject)
+NTSTATUS NTAPI IoCreateDevice(PDRIVER_OBJECT DriverObject, ULONG DeviceExtensionSize,
+                              PUNICODE_STRING DeviceName, DEVICE_TYPE DeviceType,
+                              ULONG DeviceCharacteristics, BOOLEAN Exclusive,
+                              PDEVICE_OBJECT* DeviceObject)
 {
     std::u16string name = Text(DeviceName);
     if (DeviceName && g_devices.count(name)) return STATUS_OBJECT_NAME_COLLISION;
@@ -214,7 +177,7 @@ NTSTATUS IoCreateDevice(PDRIVER_OBJECT DriverObject, ULONG DeviceExtensionSize,
     return STATUS_SUCCESS;
 }
 
-VOID IoDeleteDevice(PDEVICE_OBJECT DeviceObject)
+VOID NTAPI IoDeleteDevice(PDEVICE_OBJECT DeviceObject)
 {
     RecordOf(DeviceObject);
     if (PDRIVER_OBJECT driver = DeviceObject->DriverObject) {
@@ -234,17 +197,17 @@ VOID IoDeleteDevice(PDEVICE_OBJECT DeviceObject)
     g_objects.erase(DeviceObject);
 }
 
-NTSTATUS IoCreateSymbolicLink(PUNICODE_STRING SymbolicLinkName, PUNICODE_STRING DeviceName)
+NTSTATUS NTAPI IoCreateSymbolicLink(PUNICODE_STRING SymbolicLinkName, PUNICODE_STRING DeviceName)
 {
     return ntk::CreateLink(Text(SymbolicLinkName), Text(DeviceName));
 }
 
-NTSTATUS IoDeleteSymbolicLink(PUNICODE_STRING SymbolicLinkName)
+NTSTATUS NTAPI IoDeleteSymbolicLink(PUNICODE_STRING SymbolicLinkName)
 {
     return g_links.erase(Text(SymbolicLinkName)) ? STATUS_SUCCESS : STATUS_OBJECT_NAME_NOT_FOUND;
 }
 
-VOID IofCompleteRequest(PIRP Irp, CCHAR PriorityBoost)
+VOID FASTCALL IofCompleteRequest(PIRP Irp, CCHAR PriorityBoost)
 {
     auto* block = reinterpret_cast<IrpBlock*>(Irp);
     ++block->Completions;
@@ -252,7 +215,7 @@ VOID IofCompleteRequest(PIRP Irp, CCHAR PriorityBoost)
 }
 
 // Object manager routines --------------------------------------------------------------------
-NTSTATUS ObReferenceObjectByPointer(PVOID Object, ACCESS_MASK, POBJECT_TYPE, KPROCESSOR_MODE)
+NTSTATUS NTAPI ObReferenceObjectByPointer(PVOID Object, ACCESS_MASK, POBJECT_TYPE, KPROCESSOR_MODE)
 {
     ObjectRecord& record = RecordOf(Object);
     if (record.FailReference != STATUS_SUCCESS) {
@@ -264,20 +227,20 @@ NTSTATUS ObReferenceObjectByPointer(PVOID Object, ACCESS_MASK, POBJECT_TYPE, KPR
     return STATUS_SUCCESS;
 }
 
-LONG_PTR ObfDereferenceObject(PVOID Object)
+LONG_PTR FASTCALL ObfDereferenceObject(PVOID Object)
 {
     RecordOf(Object);
     return --HeaderOf(Object)->PointerCount;
 }
 
-LONG ObGetObjectPointerCount(PVOID Object)
+LONG NTAPI ObGetObjectPointerCount(PVOID Object)
 {
     RecordOf(Object);
     return (LONG)HeaderOf(Object)->PointerCount;
 }
 
-NTSTATUS ObQueryNameString(PVOID Object, POBJECT_NAME_INFORMATION ObjectNameInfo, ULONG Length,
-                           PULONG ReturnLength)
+NTSTATUS NTAPI ObQueryNameString(PVOID Object, POBJECT_NAME_INFORMATION ObjectNameInfo,
+                                 ULONG Length, PULONG ReturnLength)
 {
     ObjectRecord& record = RecordOf(Object);
     if (record.FailNameQuery != STATUS_SUCCESS) {
@@ -300,29 +263,6 @@ NTSTATUS ObQueryNameString(PVOID Object, POBJECT_NAME_INFORMATION ObjectNameInfo
     name.Length = (USHORT)nameBytes;
     name.MaximumLength = (USHORT)(nameBytes + 2);
     return STATUS_SUCCESS;
-}
-
-// Guards -------------------------------------------------------------------------------------
-VOID ExRaiseAccessViolation()
-{
-    if (!t_topFrame) std::abort();  // an unguarded fault stops the machine
-    JumpToInnermostGuard();
-}
-
-VOID NtkEnterGuard(NtkGuardFrame* Frame)
-{
-    Frame->Outer = t_topFrame;
-    Frame->Active = true;
-    t_topFrame = Frame;
-    if (!Frame->Outer) InstallFaultHandlers();
-}
-
-VOID NtkLeaveGuard(NtkGuardFrame* Frame)
-{
-    if (!Frame->Active) return;
-    Frame->Active = false;
-    t_topFrame = Frame->Outer;
-    if (!t_topFrame) RestoreFaultHandlers();
 }
 
 VOID NtkStoreIdtRegister(NTK_IDT_REGISTER* Register)

@@ -4,8 +4,8 @@
 // routines it uses, implemented over plain memory so that its tests can run it: an object
 // manager over an arena of objects with headers, device and link objects, an I/O manager that
 // builds buffered IRPs, the service descriptor table, the IDT register, and structured exception
-// handling as a guard that a fault (a wild pointer, an address the object manager does not know)
-// turns into a jump to the guard's handler.
+// handling as a guarded call that a fault (a wild pointer, an address the object manager does
+// not know) ends early.
 //
 // Layouts are pointer-wide where the kernel's are: an object header is six pointer-wide words
 // in front of the body (the handle count is the second word), a file object is 0x70 bytes on a
@@ -15,7 +15,6 @@
 // kernel's own callers would.
 #pragma once
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,7 +23,16 @@
 
 // ---------------------------------------------------------------------------------------------
 // Types
+// The kernel's calling conventions. They only differ on 32-bit x86, where a routine of the wrong
+// convention does not convert to the dispatch types below, so a driver that gets one wrong does
+// not build.
+#if defined(__i386__)
+#define NTAPI __attribute__((stdcall))
+#define FASTCALL __attribute__((fastcall))
+#else
 #define NTAPI
+#define FASTCALL
+#endif
 typedef void VOID;
 typedef void* PVOID;
 typedef unsigned char UCHAR;
@@ -113,8 +121,10 @@ typedef DRIVER_OBJECT* PDRIVER_OBJECT;
 typedef FILE_OBJECT* PFILE_OBJECT;
 typedef IRP* PIRP;
 
-typedef NTSTATUS (*PDRIVER_DISPATCH)(PDEVICE_OBJECT DeviceObject, PIRP Irp);
-typedef VOID (*PDRIVER_UNLOAD)(PDRIVER_OBJECT DriverObject);
+typedef NTSTATUS(NTAPI* PDRIVER_DISPATCH)(PDEVICE_OBJECT DeviceObject, PIRP Irp);
+typedef VOID(NTAPI* PDRIVER_UNLOAD)(PDRIVER_OBJECT DriverObject);
+typedef NTSTATUS(NTAPI* PDRIVER_INITIALIZE)(PDRIVER_OBJECT DriverObject,
+                                            PUNICODE_STRING RegistryPath);
 
 struct IO_STATUS_BLOCK {
     union {
@@ -229,27 +239,27 @@ inline VOID RtlZeroMemory(PVOID Destination, size_t Length)
 
 // ---------------------------------------------------------------------------------------------
 // Routines
-VOID RtlInitUnicodeString(PUNICODE_STRING DestinationString, PCWSTR SourceString);
+VOID NTAPI RtlInitUnicodeString(PUNICODE_STRING DestinationString, PCWSTR SourceString);
 size_t wcslen(const WCHAR* s);
 WCHAR* wcsncat(WCHAR* destination, const WCHAR* source, size_t count);
 
-NTSTATUS IoCreateDevice(PDRIVER_OBJECT DriverObject, ULONG DeviceExtensionSize,
-                        PUNICODE_STRING DeviceName, DEVICE_TYPE DeviceType,
-                        ULONG DeviceCharacteristics, BOOLEAN Exclusive,
-                        PDEVICE_OBJECT* DeviceObject);
-VOID IoDeleteDevice(PDEVICE_OBJECT DeviceObject);
-NTSTATUS IoCreateSymbolicLink(PUNICODE_STRING SymbolicLinkName, PUNICODE_STRING DeviceName);
-NTSTATUS IoDeleteSymbolicLink(PUNICODE_STRING SymbolicLinkName);
-VOID IofCompleteRequest(PIRP Irp, CCHAR PriorityBoost);
+NTSTATUS NTAPI IoCreateDevice(PDRIVER_OBJECT DriverObject, ULONG DeviceExtensionSize,
+                              PUNICODE_STRING DeviceName, DEVICE_TYPE DeviceType,
+                              ULONG DeviceCharacteristics, BOOLEAN Exclusive,
+                              PDEVICE_OBJECT* DeviceObject);
+VOID NTAPI IoDeleteDevice(PDEVICE_OBJECT DeviceObject);
+NTSTATUS NTAPI IoCreateSymbolicLink(PUNICODE_STRING SymbolicLinkName, PUNICODE_STRING DeviceName);
+NTSTATUS NTAPI IoDeleteSymbolicLink(PUNICODE_STRING SymbolicLinkName);
+VOID FASTCALL IofCompleteRequest(PIRP Irp, CCHAR PriorityBoost);
 #define IoCompleteRequest(Irp, PriorityBoost) IofCompleteRequest(Irp, PriorityBoost)
 
-NTSTATUS ObReferenceObjectByPointer(PVOID Object, ACCESS_MASK DesiredAccess,
-                                    POBJECT_TYPE ObjectType, KPROCESSOR_MODE AccessMode);
-LONG_PTR ObfDereferenceObject(PVOID Object);
+NTSTATUS NTAPI ObReferenceObjectByPointer(PVOID Object, ACCESS_MASK DesiredAccess,
+                                          POBJECT_TYPE ObjectType, KPROCESSOR_MODE AccessMode);
+LONG_PTR FASTCALL ObfDereferenceObject(PVOID Object);
 #define ObDereferenceObject(Object) ObfDereferenceObject(Object)
-LONG ObGetObjectPointerCount(PVOID Object);
-NTSTATUS ObQueryNameString(PVOID Object, POBJECT_NAME_INFORMATION ObjectNameInfo, ULONG Length,
-                           PULONG ReturnLength);
+LONG NTAPI ObGetObjectPointerCount(PVOID Object);
+NTSTATUS NTAPI ObQueryNameString(PVOID Object, POBJECT_NAME_INFORMATION ObjectNameInfo,
+                                 ULONG Length, PULONG ReturnLength);
 
 // Raises an access violation in the innermost guard (never returns).
 [[noreturn]] VOID ExRaiseAccessViolation();
@@ -268,31 +278,14 @@ struct NTK_IDT_REGISTER {
 VOID NtkStoreIdtRegister(NTK_IDT_REGISTER* Register);
 
 // ---------------------------------------------------------------------------------------------
-// Structured exception handling. A guarded block is entered with NTK_TRY; a fault inside it
-// (a hardware fault or ExRaiseAccessViolation) continues at NTK_EXCEPT with the guard already
-// left. The guarded block must not be left by return or goto; locals that it changes and the
-// handler reads must be volatile, as for any jump-based handler.
-struct NtkGuardFrame {
-    sigjmp_buf Jump;
-    NtkGuardFrame* Outer;
-    bool Active;
-};
-VOID NtkEnterGuard(NtkGuardFrame* Frame);
-VOID NtkLeaveGuard(NtkGuardFrame* Frame);
-
-#define NTK_TRY                         \
-    {                                   \
-        NtkGuardFrame ntkGuardFrame_;   \
-        NtkEnterGuard(&ntkGuardFrame_); \
-        if (sigsetjmp(ntkGuardFrame_.Jump, 1) == 0) {
-#define NTK_EXCEPT                  \
-    NtkLeaveGuard(&ntkGuardFrame_); \
-    }                               \
-    else                            \
-    {
-#define NTK_END_TRY \
-    }               \
-    }
+// Structured exception handling: Routine(Context) runs under a guard that accepts every fault
+// (a hardware fault, or ExRaiseAccessViolation). Returns TRUE when the routine returned, FALSE
+// when a fault ended it; the routine's own frames are then gone without running their
+// destructors, as a kernel's unwinding would leave them.
+// This is the guard of the Linux build (GuardLinux.cpp). On NT the system's own structured
+// exceptions carry the faults (GuardNT.cpp), and the driver's own guard frames catch them.
+typedef VOID(NTAPI* NTK_GUARDED_ROUTINE)(PVOID Context);
+BOOLEAN NtkCallGuarded(NTK_GUARDED_ROUTINE Routine, PVOID Context);
 
 // ---------------------------------------------------------------------------------------------
 // For tests: build the kernel state a driver meets, and send it requests.

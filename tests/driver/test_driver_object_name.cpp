@@ -50,14 +50,19 @@ TEST_P(NameInput, NeedsOneWholeAddressAndIgnoresTheRest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, NameInput,
-    ::testing::Values(InputCase{0, STATUS_INVALID_PARAMETER},
-                      InputCase{3, STATUS_INVALID_PARAMETER},
-                      InputCase{sizeof(KVO_ADDRESS) - 1, STATUS_INVALID_PARAMETER},
-                      InputCase{sizeof(KVO_ADDRESS), STATUS_SUCCESS},
-                      InputCase{2 * sizeof(KVO_ADDRESS), STATUS_SUCCESS}),
-    [](const auto& info) { return "Input" + std::to_string(info.param.InputLength); });
+INSTANTIATE_TEST_SUITE_P(Lengths, NameInput,
+                         ::testing::Values(InputCase{0, STATUS_INVALID_PARAMETER},
+                                           InputCase{3, STATUS_INVALID_PARAMETER},
+                                           InputCase{sizeof(KVO_ADDRESS) - 1,
+                                                     STATUS_INVALID_PARAMETER},
+                                           InputCase{sizeof(KVO_ADDRESS), STATUS_SUCCESS},
+                                           InputCase{2 * sizeof(KVO_ADDRESS), STATUS_SUCCESS}),
+                         // Lengths coincide at some widths (3 is one short of a 32-bit address):
+                         // the index keeps every name apart.
+                         [](const auto& info) {
+                             return "Case" + std::to_string(info.index) + "Input" +
+                                    std::to_string(info.param.InputLength);
+                         });
 
 struct CutCase {
     ULONG OutputLength;

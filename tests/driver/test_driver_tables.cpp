@@ -90,7 +90,10 @@ protected:
     }
 
     static constexpr ULONG kServices = 3;
-    ULONG_PTR routines[kServices] = {0xFFFFF80001234560u, 0xFFFFF80001234570u, 0xFFFFF80001234580u};
+    // Kernel addresses of this build's width.
+    static constexpr ULONG_PTR kBase =
+        sizeof(void*) == 8 ? (ULONG_PTR)0xFFFFF80001234560ull : (ULONG_PTR)0x80123450u;
+    ULONG_PTR routines[kServices] = {kBase, kBase + 0x10, kBase + 0x20};
     ULONG counters[kServices] = {};
     unsigned char arguments[kServices] = {4, 44, 0};
 };

@@ -1,0 +1,19 @@
+# The NT flavour: 32-bit Windows, cross-built with cmake/toolchains/i686-w64-mingw32.cmake.
+# It builds the system's logic, the driver Kvo.sys and their tests; CTest runs the tests under
+# Wine (the toolchain's cross-compiling emulator).
+
+# The NT headers' oldest system with everything the program calls: NT 4.0.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0400)
+
+enable_testing()
+include(GoogleTest)
+# GoogleTest from the sources that libgtest-dev ships, cross-built with the rest.
+set(VT_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${VT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+add_subdirectory(shared)
+add_subdirectory(platform/ntkernel)
+add_subdirectory(driver)
+add_subdirectory(tests/driver)
