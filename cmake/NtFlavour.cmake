@@ -6,6 +6,9 @@
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0400)
 
 enable_testing()
+# Test programs are asked for their tests when CTest runs, under the Wine server it keeps alive,
+# rather than under Wine at build time.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 include(GoogleTest)
 # GoogleTest from the sources that libgtest-dev ships, cross-built with the rest.
 set(VT_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
