@@ -4,8 +4,8 @@
 
 #include "program/sysinfo/AutoHandleClose.h"
 #include "platform/ProcessHelpers.h"
+#include "program/sysinfo/CheckedKill.h"
 #include "program/sysinfo/ProcessProperties.h"
-#include "program/sysinfo/ThrowLastError.h"
 
 namespace {
 
@@ -85,21 +85,7 @@ bool TLocalPSAPI::GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAddres
 
 bool TLocalPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
 {
-    const AnsiString cannotOpen = "Cannot open process, pid=" + IntToStr(pid);
-    TAutoHandleClose process(
-        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pid));
-    if (process.Handle() == nullptr) ThrowLastError(cannotOpen);
-    // The snapshot may be old: when the pid now names a process that started at another time,
-    // the process the user chose has gone, and the newer one must not be killed in its place.
-    LONGLONG actualCreationTime = 0;
-    if (!GetProcessCreationTime(process.Handle(), actualCreationTime) ||
-        actualCreationTime != creationTime) {
-        SetLastError(ERROR_NO_SUCH_PROCESS);
-        ThrowLastError(cannotOpen);
-    }
-    if (!TerminateProcess(process.Handle(), 0xDEADBEEF)) ThrowLastError("Cannot terminate process");
-    // The lists are refreshed right after this returns; give the system time to let it go.
-    Sleep(500);
+    KillCheckedProcess(pid, creationTime);
     return true;
 }
 
