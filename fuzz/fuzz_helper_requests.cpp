@@ -235,7 +235,7 @@ void CheckReplies(const std::string& stream, const std::string& replies, unsigne
                 break;
             case IOCTL_QUERY_OBJECT_NAME:
                 if (request.InputLength < sizeof(KVO_OBJECT_NAME_REQUEST) ||
-                    reply.Information > KVO_NAME_BUDGET ||
+                    reply.Information > KVO_LINUX_NAME_BUDGET ||
                     (request.OutputLength % 2 == 0 && reply.Information % 2 != 0))
                     __builtin_trap();
                 break;

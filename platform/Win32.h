@@ -113,6 +113,9 @@ struct VS_FIXEDFILEINFO {
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define MAX_PATH 260
+// Room for the longest path this platform gives: Linux paths are up to 4,096 bytes, and the
+// kernel may append a mark such as " (deleted)" to one.
+#define MAX_LONG_PATH (4096 + 128)
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
@@ -395,3 +398,8 @@ NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG l
                                   ULONG* returnLength);
 
 #endif  // !_WIN32
+
+// Room for the longest path the platform gives (on NT, MAX_PATH).
+#ifndef MAX_LONG_PATH
+#define MAX_LONG_PATH MAX_PATH
+#endif

@@ -134,8 +134,9 @@ KVO_STATIC_ASSERT(sizeof(KVO_ADDRESS) == KVO_POINTER_BYTES, "addresses are point
  *
  * IOCTL_QUERY_OBJECT_NAME: input KVO_OBJECT_NAME_REQUEST (further bytes are ignored; fewer:
  *   KVO_STATUS_INVALID_PARAMETER). Output: the name as UTF-16 code units, no terminator and no
- *   length prefix, cut to the output length; never more than KVO_NAME_BUDGET bytes. An
- *   implausible object or a fault while examining it: KVO_STATUS_ACCESS_DENIED.
+ *   length prefix, cut to the output length; never more than KVO_NAME_BUDGET bytes (the Linux
+ *   helper: KVO_LINUX_NAME_BUDGET). An implausible object or a fault while examining it:
+ *   KVO_STATUS_ACCESS_DENIED.
  *
  * Any other code: KVO_STATUS_INVALID_DEVICE_REQUEST.
  */
@@ -150,8 +151,16 @@ typedef struct KVO_OBJECT_NAME_REQUEST {
 } KVO_OBJECT_NAME_REQUEST;
 KVO_STATIC_ASSERT(sizeof(KVO_OBJECT_NAME_REQUEST) == sizeof(KVO_ADDRESS), "one address");
 
-#define KVO_NAME_BUDGET 1024u        /* bytes of name text (512 UTF-16 code units) at most */
-#define KVO_NAME_CLIENT_BUFFER 2048u /* the output room the client offers for a name */
+#define KVO_NAME_BUDGET 1024u /* bytes of name text (512 UTF-16 code units) at most */
+/* The Linux helper's names are paths of up to 4,096 bytes, each byte at most one UTF-16 code
+ * unit, with a mark the kernel may append (" (deleted)"): 4,224 code units at most. */
+#define KVO_LINUX_NAME_BUDGET 8448u
+/* The output room the client offers for a name: room for the longest name of its helper. */
+#if KVO_POINTER_BYTES == 8
+#define KVO_NAME_CLIENT_BUFFER KVO_LINUX_NAME_BUDGET
+#else
+#define KVO_NAME_CLIENT_BUFFER 2048u
+#endif
 
 /* The object reference of the Linux helper: what its handle table gives as an entry's object,
  * and what an IOCTL_QUERY_OBJECT_NAME request names there. It carries the process id in the

@@ -130,7 +130,7 @@ THelperReply THelperRequests::QueryObjectName(const uint8_t* input, size_t input
 
     THelperReply reply;
     if (result == TNameResult::Named) {
-        const std::u16string units = NameToUtf16(name, KVO_NAME_BUDGET / sizeof(char16_t));
+        const std::u16string units = NameToUtf16(name, KVO_LINUX_NAME_BUDGET / sizeof(char16_t));
         const size_t bytes = std::min(units.size() * sizeof(char16_t), outputLength);
         reply.Output.resize(bytes);
         std::memcpy(reply.Output.data(), units.data(), bytes);

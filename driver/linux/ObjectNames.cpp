@@ -14,8 +14,9 @@ namespace {
 constexpr auto kTablesLifetime = std::chrono::seconds(1);
 
 bool ReadLinkAt(int dir, const char* name, std::string& target) {
-    char buffer[PATH_MAX + 1];
-    const ssize_t length = readlinkat(dir, name, buffer, PATH_MAX);
+    // A path of PATH_MAX bytes and the mark the kernel may append (" (deleted)").
+    char buffer[PATH_MAX + 128];
+    const ssize_t length = readlinkat(dir, name, buffer, sizeof buffer);
     if (length < 0) return false;
     target.assign(buffer, static_cast<size_t>(length));
     return true;

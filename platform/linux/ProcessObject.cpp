@@ -241,8 +241,9 @@ std::shared_ptr<const ProcessImages> ProcessObject::Images() {
         SetLastError(GoneOr(errno));
         return nullptr;
     }
-    char exe[PATH_MAX + 1];
-    const ssize_t length = readlinkat(pin_->DirFd, "exe", exe, PATH_MAX);
+    // A path of PATH_MAX bytes and the mark the kernel may append (" (deleted)").
+    char exe[PATH_MAX + 128];
+    const ssize_t length = readlinkat(pin_->DirFd, "exe", exe, sizeof exe);
     const std::string exePath = length > 0 ? std::string(exe, static_cast<size_t>(length)) : "";
     auto images =
         std::make_shared<const ProcessImages>(BuildModuleImages(ParseMaps(maps), exePath));

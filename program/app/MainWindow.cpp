@@ -27,9 +27,9 @@ const TMainWindowServices& SystemMainWindowServices()
 
 AnsiString TfrmMainWindow::DriverFilePath()
 {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return InstalledDriverPath(AnsiString(path, length < MAX_PATH ? length : MAX_PATH));
+    char path[MAX_LONG_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_LONG_PATH);
+    return InstalledDriverPath(AnsiString(path, length < MAX_LONG_PATH ? length : MAX_LONG_PATH));
 }
 
 TfrmMainWindow::TfrmMainWindow(TComponent* AOwner, const TMainWindowServices& services)

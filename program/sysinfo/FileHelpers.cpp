@@ -54,8 +54,8 @@ AnsiString GetFileDescription(const AnsiString& path)
 void GetOwnFileVersion(int& major, int& minor, int& release, int& build)
 {
     major = minor = release = build = 0;
-    char fileName[MAX_PATH] = {};
-    if (GetModuleFileNameA(nullptr, fileName, MAX_PATH) == 0) return;
+    char fileName[MAX_LONG_PATH] = {};
+    if (GetModuleFileNameA(nullptr, fileName, MAX_LONG_PATH) == 0) return;
     JTVSafePtr<char> block;
     if (!ReadVersionBlock(fileName, block)) return;
     LPVOID value = nullptr;

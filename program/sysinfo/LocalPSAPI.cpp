@@ -9,8 +9,9 @@
 
 namespace {
 
-// Module and driver names are read through one MAX_PATH buffer, zero-filled first.
-constexpr DWORD NameBufferSize = MAX_PATH;
+// Module and driver names are read through one buffer for the longest path, zero-filled first,
+// so that two paths that differ only late stay two paths.
+constexpr DWORD NameBufferSize = MAX_LONG_PATH;
 
 template <class T>
 DWORD BytesFor(int capacity)
