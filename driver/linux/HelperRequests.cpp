@@ -50,6 +50,9 @@ THelperReply THelperRequests::ReadIdt(size_t outputLength) {
     TKernelCore core;
     if (!Symbols().Find("idt_table", table) || !core.Open(sources_.KcorePath))
         return Failure(KVO_STATUS_NOT_SUPPORTED);
+    // Exactly the table, and only where the symbol that follows it leaves room for all of it.
+    const uint64_t next = Symbols().NextAbove(table);
+    if (next != 0 && next - table < kLinuxIdtBytes) return Failure(KVO_STATUS_NOT_SUPPORTED);
     if (outputLength < kLinuxIdtBytes) return Failure(KVO_STATUS_BUFFER_TOO_SMALL);
     THelperReply reply;
     reply.Output.resize(kLinuxIdtBytes);
@@ -60,15 +63,25 @@ THelperReply THelperRequests::ReadIdt(size_t outputLength) {
 
 THelperReply THelperRequests::ServiceCount(size_t outputLength) {
     if (outputLength < KVO_SERVICE_COUNT_BYTES) return Failure(KVO_STATUS_BUFFER_TOO_SMALL);
-    const uint32_t count = LinuxServiceCount();
+    const uint32_t count = KernelServiceCount();
     THelperReply reply;
     reply.Output.resize(KVO_SERVICE_COUNT_BYTES);
     std::memcpy(reply.Output.data(), &count, sizeof count);
     return reply;
 }
 
+uint32_t THelperRequests::KernelServiceCount() {
+    uint64_t table = 0;
+    if (Symbols().Find("sys_call_table", table)) {
+        const uint64_t next = Symbols().NextAbove(table);
+        const uint64_t entries = next > table ? (next - table) / sizeof(uint64_t) : 0;
+        if (entries > 0 && entries <= kLinuxMaxServices) return static_cast<uint32_t>(entries);
+    }
+    return LinuxServiceCount();
+}
+
 bool THelperRequests::ServiceRoutines(std::vector<uint64_t>& routines) {
-    const uint32_t count = LinuxServiceCount();
+    const uint32_t count = KernelServiceCount();
     const TKernelSymbols& symbols = Symbols();
 
     // The kernel's own table, when the core is readable and the table is known to be at least
@@ -84,14 +97,15 @@ bool THelperRequests::ServiceRoutines(std::vector<uint64_t>& routines) {
         }
     }
 
-    // Otherwise each call's entry routine as the symbol table gives it.
+    // Otherwise each call's entry routine as the symbol table gives it; a number our table does
+    // not name keeps the routine of calls the kernel does not implement.
     uint64_t notImplemented = 0;
     if (!symbols.Find(kLinuxNotImplementedRoutine, notImplemented)) return false;
     routines.assign(count, notImplemented);
     for (const TLinuxService* service = LinuxServicesBegin(); service != LinuxServicesEnd();
          ++service) {
         uint64_t address = 0;
-        if (service->Entry &&
+        if (service->Number < count && service->Entry &&
             symbols.Find(std::string(kLinuxEntryPrefix) + service->Entry, address))
             routines[service->Number] = address;
     }
@@ -99,7 +113,7 @@ bool THelperRequests::ServiceRoutines(std::vector<uint64_t>& routines) {
 }
 
 THelperReply THelperRequests::ReadServiceTable(size_t outputLength) {
-    const uint32_t count = LinuxServiceCount();
+    const uint32_t count = KernelServiceCount();
     const uint64_t needed = KvoServiceTableBytes(count);
     if (outputLength < needed) return Failure(KVO_STATUS_BUFFER_TOO_SMALL);
     std::vector<uint64_t> routines;

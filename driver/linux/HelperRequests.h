@@ -15,6 +15,8 @@
 
 // The x86-64 interrupt table: 256 gates of 16 bytes.
 constexpr size_t kLinuxIdtBytes = 256 * sizeof(KVO_GATE64);
+// The most system calls a call table is taken to hold; an extent beyond it is no call table.
+constexpr uint32_t kLinuxMaxServices = 4096;
 
 struct THelperSources {
     std::string ProcRoot = "/proc";
@@ -38,6 +40,9 @@ public:
 private:
     THelperReply ReadIdt(size_t outputLength);
     THelperReply ServiceCount(size_t outputLength);
+    // The number of system calls of the running kernel: the extent of its call table up to the
+    // symbol that follows it, where the kernel lists both; else the calls our table names.
+    uint32_t KernelServiceCount();
     THelperReply ReadServiceTable(size_t outputLength);
     THelperReply QueryObjectName(const uint8_t* input, size_t inputLength, size_t outputLength);
 

@@ -10,24 +10,17 @@
 
 namespace {
 
-struct KernelVersion {
-    DWORD Major = 0, Minor = 0, Patch = 0;
-    char Release[sizeof(utsname::release)] = {};
-};
+// The system the callers' version tests choose their tables by: the newest NT they know
+// (Windows 2000, 5.0 build 2195), whatever the kernel's own numbers are. The tables of the
+// Linux flavour itself are chosen by the platform id; the kernel's release is the service-pack
+// text.
+constexpr DWORD kMajorVersion = 5;
+constexpr DWORD kMinorVersion = 0;
+constexpr DWORD kBuildNumber = 2195;
 
-KernelVersion RunningKernel() {
-    KernelVersion version;
+void KernelRelease(char* release, size_t size) {
     utsname names;
-    if (uname(&names) == 0) {
-        unsigned major = 0, minor = 0, patch = 0;
-        std::sscanf(names.release, "%u.%u.%u", &major, &minor, &patch);
-        version.Major = major;
-        version.Minor = minor;
-        version.Patch = patch;
-        std::memcpy(version.Release, names.release, sizeof version.Release);
-        version.Release[sizeof version.Release - 1] = '\0';
-    }
-    return version;
+    std::snprintf(release, size, "%s", uname(&names) == 0 ? names.release : "");
 }
 
 }  // namespace
@@ -40,10 +33,8 @@ void Sleep(DWORD milliseconds) {
 }
 
 DWORD GetVersion() {
-    // As on Win32: major in the low byte, minor in the next, the build (here the kernel's patch
-    // level) in the high word.
-    const KernelVersion kernel = RunningKernel();
-    return (kernel.Major & 0xFF) | ((kernel.Minor & 0xFF) << 8) | ((kernel.Patch & 0x7FFF) << 16);
+    // As on Win32: major in the low byte, minor in the next, the build in the high word.
+    return kMajorVersion | (kMinorVersion << 8) | (kBuildNumber << 16);
 }
 
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo) {
@@ -51,12 +42,10 @@ BOOL GetVersionExA(LPOSVERSIONINFOA versionInfo) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    const KernelVersion kernel = RunningKernel();
-    versionInfo->dwMajorVersion = kernel.Major;
-    versionInfo->dwMinorVersion = kernel.Minor;
-    versionInfo->dwBuildNumber = kernel.Patch;
+    versionInfo->dwMajorVersion = kMajorVersion;
+    versionInfo->dwMinorVersion = kMinorVersion;
+    versionInfo->dwBuildNumber = kBuildNumber;
     versionInfo->dwPlatformId = VER_PLATFORM_LINUX;
-    std::snprintf(versionInfo->szCSDVersion, sizeof versionInfo->szCSDVersion, "%s",
-                  kernel.Release);
+    KernelRelease(versionInfo->szCSDVersion, sizeof versionInfo->szCSDVersion);
     return TRUE;
 }

@@ -40,19 +40,18 @@ void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TD
     uint32_t count = 0;
     DWORD returned = 0;
     if (!kernel.DeviceRequest(driverHandle, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count,
-                              KVO_SERVICE_COUNT_BYTES, returned))
+                              KVO_SERVICE_COUNT_BYTES, returned) ||
+        returned != KVO_SERVICE_COUNT_BYTES)
         return;
-    // A count whose tables cannot be offered in one request is not a table this system has.
+    // The count is the helper's word: before anything is allocated for it, its tables must fit
+    // the largest reply a request can carry, and the reply must then hold exactly those tables.
     const uint64_t tableBytes = KvoServiceTableBytes(count);
-    if (count == 0 || tableBytes > 0xFFFFFFFFu) return;
+    if (count == 0 || tableBytes > MaximumServiceTableBytes) return;
     JTVSafePtr<unsigned char> table(new unsigned char[static_cast<size_t>(tableBytes)]);
     if (!kernel.DeviceRequest(driverHandle, IOCTL_READ_SERVICE_TABLE, nullptr, 0, table.Get(),
-                              static_cast<DWORD>(tableBytes), returned))
+                              static_cast<DWORD>(tableBytes), returned) ||
+        returned != tableBytes)
         return;
-    // The count decides the rows; a reply shorter than the tables leaves the rest as it was
-    // allocated, so it is cleared rather than read as garbage.
-    if (returned < tableBytes)
-        std::memset(table.Get() + returned, 0, static_cast<size_t>(tableBytes - returned));
     DecodeServiceTable(table.Get(), count, sizeof(KVO_ADDRESS), drivers, entries);
 }
 

@@ -10,6 +10,7 @@
 #include "program/kernel/KernelAccess.h"
 #include "program/kernel/SystemTables.h"
 #include "program/sysinfo/InfoRecords.h"
+#include "shared/KvoProtocol.h"
 #include "program/sysinfo/LocalPSAPI.h"
 
 struct TNTCallDescriptor {
@@ -26,8 +27,12 @@ void DecodeServiceTable(const void* reply, DWORD count, size_t addressBytes,
                         const std::vector<TDriverInfo>& drivers,
                         std::vector<TNTCallDescriptor>& entries);
 
+// The largest service table a reply can carry: one framed reply's output at most.
+constexpr uint64_t MaximumServiceTableBytes = KVO_FRAME_MAX_OUTPUT;
+
 // Fills entries from the helper when it is empty and the device is open; the driver list is
-// made first, for the owner names. A failed request leaves entries empty.
+// made first, for the owner names. A failed request, a count whose tables exceed the largest
+// reply, or a reply of another size than the count announced leaves entries empty.
 void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
                       std::vector<TNTCallDescriptor>& entries,
                       TKernelAccess& kernel = LocalKernelAccess());

@@ -41,6 +41,7 @@ std::vector<unsigned char> TableReply(const std::vector<Address>& handlers,
 class TRecordedServices : public TKernelAccess {
 public:
     uint32_t Count = 0;
+    DWORD CountBytes = 4;  // what the count reply says it wrote
     std::vector<unsigned char> Table;
     bool CountSucceeds = true;
     bool TableSucceeds = true;
@@ -56,7 +57,7 @@ public:
         if (code == IOCTL_GET_SERVICE_COUNT) {
             if (!CountSucceeds || outputBytes < 4) return false;
             std::memcpy(output, &Count, 4);
-            bytesReturned = 4;
+            bytesReturned = CountBytes;
             return true;
         }
         if (code == IOCTL_READ_SERVICE_TABLE) {
@@ -252,16 +253,39 @@ TEST(ServiceTable, FailuresLeaveTheTableEmptyUntilTheNextRead)
     EXPECT_EQ(ServiceName(entries[210], TSystemTables::NT4), "NtYieldExecution");
 }
 
-TEST(ServiceTable, ACountTooLargeForOneRequestIsNotRead)
+// Recorded replies with a lying count: a count whose tables no reply can carry is not asked
+// for (nothing is allocated for it), and a table reply of another size than the count
+// announced is no table.
+TEST(ServiceTable, ALyingCountIsBoundedByTheRealReply)
 {
-    std::vector<TDriverInfo> drivers = {Driver("vmlinux", 0x81000000, 0x1000000)};
-    TLocalPSAPI provider;
-    TRecordedServices kernel;
-    kernel.Count = 0xFFFFFFFF;  // count x entry bytes does not fit a request
-    std::vector<TNTCallDescriptor> entries;
-    ReadServiceTable(OpenDevice(), provider, drivers, entries, kernel);
-    EXPECT_TRUE(entries.empty());
-    EXPECT_EQ(kernel.Codes.size(), 1u);
+    const uint32_t mostThatFit = uint32_t(KVO_FRAME_MAX_OUTPUT / KVO_SERVICE_ENTRY_BYTES);
+    const struct {
+        const char* what;
+        uint32_t count;
+        DWORD countBytes;
+        uint32_t recorded;  // services the table reply really holds
+        size_t requests;
+        size_t rows;
+    } cases[] = {
+        {"count of 2^32 - 1", 0xFFFFFFFF, 4, 300, 1, 0},
+        {"tables larger than one reply", mostThatFit + 1, 4, 300, 1, 0},
+        {"count reply cut short", 300, 2, 300, 1, 0},
+        {"table reply shorter than the count", 300, 4, 200, 2, 0},
+        {"count and table agree", 300, 4, 300, 2, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TDriverInfo> drivers = {Driver("vmlinux", 0x81000000, 0x1000000)};
+        TLocalPSAPI provider;
+        TRecordedServices kernel;
+        kernel.Record(c.recorded, 0x81000000);
+        kernel.Count = c.count;
+        kernel.CountBytes = c.countBytes;
+        std::vector<TNTCallDescriptor> entries;
+        ReadServiceTable(OpenDevice(), provider, drivers, entries, kernel);
+        EXPECT_EQ(kernel.Codes.size(), c.requests);
+        EXPECT_EQ(entries.size(), c.rows);
+    }
 }
 
 TEST(ServiceTable, PageRowsGoToTheList)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -414,14 +415,22 @@ TEST(Files, ReadAFileThroughAHandle)
     EXPECT_EQ(GetWindowsDirectoryA(folder, MAX_PATH), 0u);
 }
 
-TEST(Versions, ReportTheLinuxPlatform)
+// Whatever the kernel's version, the version tests choose the newest tables: Windows 2000's
+// numbers on the Linux platform, so the Linux lists and the newer pictures and device path.
+TEST(Versions, ReportTheLinuxPlatformWithTheNewestTablesForAnyKernel)
 {
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof info;
     ASSERT_TRUE(GetVersionExA(&info));
     EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_LINUX);
-    EXPECT_GE(info.dwMajorVersion, 3u);
-    EXPECT_EQ(LOBYTE(GetVersion()), info.dwMajorVersion);
+    EXPECT_EQ(info.dwMajorVersion, 5u);
+    EXPECT_EQ(info.dwMinorVersion, 0u);
+    EXPECT_EQ(info.dwBuildNumber, 2195u);
+    utsname names;
+    ASSERT_EQ(uname(&names), 0);
+    EXPECT_STREQ(info.szCSDVersion, names.release);
+    EXPECT_EQ(GetVersion(), 5u | (2195u << 16));
+    EXPECT_GT(LOBYTE(LOWORD(GetVersion())), 4);  // the newer handle pictures and device path
     OSVERSIONINFOA small{};
     small.dwOSVersionInfoSize = 8;
     EXPECT_FALSE(GetVersionExA(&small));

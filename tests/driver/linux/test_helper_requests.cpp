@@ -85,6 +85,32 @@ TEST_F(HelperFixture, InterruptTableComesFromTheCoreAtIdtTable)
     EXPECT_TRUE(reply.Output.empty());
 }
 
+// Exactly the table's 256 gates are read at its symbol, and only where the symbol that follows
+// leaves room for all of them.
+TEST_F(HelperFixture, InterruptTableIsReadOnlyWithinItsSymbolsExtent)
+{
+    const struct {
+        uint64_t next;
+        int32_t status;
+    } cases[] = {
+        {kCoreBase + 0x800, KVO_STATUS_NOT_SUPPORTED},  // another symbol inside the gates
+        {kCoreBase + 0xFFF, KVO_STATUS_NOT_SUPPORTED},
+        {kCoreBase + 0x1000, KVO_STATUS_SUCCESS},
+        {kCoreBase + 0x2000, KVO_STATUS_SUCCESS},
+    };
+    for (const auto& c : cases) {
+        THelperSources sources = Sources(true, false);
+        char next[64];
+        std::snprintf(next, sizeof next, "%016llx D next_symbol\n",
+                      static_cast<unsigned long long>(c.next));
+        WriteText(folder / "kallsyms", "ffffffff82000000 D idt_table\n" + std::string(next));
+        THelperRequests helper(sources);
+        const THelperReply reply = helper.Handle(IOCTL_READ_IDT, nullptr, 0, KVO_IDT_MAX_BYTES);
+        EXPECT_EQ(reply.Status, c.status) << std::hex << c.next;
+        EXPECT_EQ(reply.Output.size(), c.status == KVO_STATUS_SUCCESS ? 4096u : 0u);
+    }
+}
+
 TEST_F(HelperFixture, InterruptTableFailsWithoutCoreOrSymbol)
 {
     for (const bool withCore : {false, true}) {
@@ -108,9 +134,46 @@ TEST_F(HelperFixture, ServiceCountNeedsFourBytes)
     EXPECT_EQ(count, LinuxServiceCount());
 }
 
+// The count is the running kernel's: the extent of its call table up to the next symbol, where
+// the kernel lists both and the extent is plausible; else the calls our table names.
+TEST_F(HelperFixture, ServiceCountIsTheExtentOfTheKernelsCallTable)
+{
+    const struct {
+        bool withTables;
+        uint64_t next;
+        uint32_t count;
+    } cases[] = {
+        {true, kCallTable + 8 * 10, 10},
+        {true, kCallTable + 8 * 500 + 3, 500},  // more calls than our table names
+        {true, kCallTable + 8 * 4096, 4096},
+        {true, kCallTable + 8 * 4097, LinuxServiceCount()},  // too far for a call table
+        {true, kCallTable + 4, LinuxServiceCount()},         // not one entry
+        {false, 0, LinuxServiceCount()},
+    };
+    for (const auto& c : cases) {
+        THelperRequests helper(Sources(false, c.withTables, c.next));
+        const THelperReply reply = helper.Handle(IOCTL_GET_SERVICE_COUNT, nullptr, 0, 4);
+        ASSERT_EQ(reply.Status, KVO_STATUS_SUCCESS);
+        uint32_t count = 0;
+        std::memcpy(&count, reply.Output.data(), 4);
+        EXPECT_EQ(count, c.count) << std::hex << c.next;
+
+        // The table has as many entries; the numbers our table does not name carry the
+        // routine of calls the kernel does not implement.
+        const THelperReply table = helper.Handle(IOCTL_READ_SERVICE_TABLE, nullptr, 0,
+                                                 static_cast<size_t>(KvoServiceTableBytes(count)));
+        ASSERT_EQ(table.Status, KVO_STATUS_SUCCESS);
+        ASSERT_EQ(table.Output.size(), KvoServiceTableBytes(count));
+        if (count > LinuxServiceCount()) {
+            EXPECT_EQ(Address(table, count - 1), 0xffffffff81322980ull);
+            EXPECT_EQ(table.Output[count * 8 + count - 1], 0);
+        }
+    }
+}
+
 TEST_F(HelperFixture, ServiceTableFromTheKernelsOwnTable)
 {
-    THelperRequests helper(Sources(true, true));
+    THelperRequests helper(Sources(true, true, kCallTable + 8 * LinuxServiceCount()));
     const uint32_t count = LinuxServiceCount();
     const size_t exact = static_cast<size_t>(KvoServiceTableBytes(count));
     EXPECT_EQ(helper.Handle(IOCTL_READ_SERVICE_TABLE, nullptr, 0, exact - 1).Status,
@@ -128,12 +191,16 @@ TEST_F(HelperFixture, ServiceTableFromTheKernelsOwnTable)
 
 TEST_F(HelperFixture, ServiceTableFallsBackToEntryRoutines)
 {
-    // No core, or a table whose neighbour lies inside the length we would read: the entry
-    // routines of the symbol table, the not-implemented routine for the rest.
-    const uint32_t count = LinuxServiceCount();
-    const size_t exact = static_cast<size_t>(KvoServiceTableBytes(count));
-    for (const bool withCore : {false, true}) {
-        THelperRequests helper(Sources(withCore, true, kCallTable + 8 * 10));
+    // No core, or a core that does not hold the whole table: the entry routines of the symbol
+    // table, the not-implemented routine for the rest.
+    const struct {
+        bool withCore;
+        uint32_t count;
+    } cases[] = {{false, LinuxServiceCount()}, {true, LinuxServiceCount() + 100}};
+    for (const auto& c : cases) {
+        const bool withCore = c.withCore;
+        const size_t exact = static_cast<size_t>(KvoServiceTableBytes(c.count));
+        THelperRequests helper(Sources(withCore, true, kCallTable + 8 * c.count));
         const THelperReply reply = helper.Handle(IOCTL_READ_SERVICE_TABLE, nullptr, 0, exact);
         ASSERT_EQ(reply.Status, KVO_STATUS_SUCCESS);
         EXPECT_EQ(Address(reply, 0), 0xffffffff8172a510ull);    // __x64_sys_read
