@@ -1,6 +1,7 @@
 #include "program/app/InterruptTablePage.h"
 
 #include "platform/rtl/FormatText.h"
+#include "program/app/TreeImages.h"
 
 TTableRow IDTRow(const TIDTEntry& entry)
 {
@@ -8,7 +9,7 @@ TTableRow IDTRow(const TIDTEntry& entry)
     row.Caption = FormatText("%02X", static_cast<unsigned>(entry.Vector));
     row.SubItems = {VectorName(entry), GateHandlerText(entry), GateTypeName(entry),
                     GateAttributesText(entry), entry.DriverName};
-    row.ImageIndex = KernelRowImageIndex;
+    row.ImageIndex = tiNone;  // the kernel tables' rows show no picture
     return row;
 }
 

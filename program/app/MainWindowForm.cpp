@@ -3,6 +3,7 @@
 #include "program/app/MainWindow.h"
 #include "program/app/HandleTypeImages.h"
 #include "program/app/HandlesTab.h"
+#include "program/app/TreeImages.h"
 #include "program/kernel/SystemTables.h"
 
 namespace {
@@ -88,9 +89,7 @@ void TfrmMainWindow::CreateControls()
 
     // Image lists.
     TreeImageList = Make<TImageList>(this, "TreeImageList");
-    for (TStockPicture picture :
-         {spFolder, spFolderOpen, spProcess, spModule, spDevice, spMissing, spSmile, spProperty})
-        TreeImageList->Add(picture);
+    for (TStockPicture picture : TreeImagePictures) TreeImageList->Add(picture);
     HandlesImageListNT4 = Make<TImageList>(this, "HandlesImageListNT4");
     AddHandleTypeImages(*HandlesImageListNT4, TSystemTables::NT4);
     HandlesImageListW2K = Make<TImageList>(this, "HandlesImageListW2K");

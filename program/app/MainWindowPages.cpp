@@ -2,6 +2,7 @@
 // the General info list.
 #include "program/app/MainWindow.h"
 #include "program/app/HandlesTab.h"
+#include "program/app/TreeImages.h"
 #include "program/sysinfo/ProcessProperties.h"
 
 namespace {
@@ -74,7 +75,7 @@ void AddColumns(TCustomListView* list, const std::vector<TColumnSpec>& columns)
 // The one-row-per-property pages: image 7, no typed item.
 void AddProperty(TCustomListView* list, const AnsiString& name, const AnsiString& value)
 {
-    AddRow(list, name, value, 7, nullptr);
+    AddRow(list, name, value, tiProperty, nullptr);
 }
 
 }  // namespace
@@ -127,7 +128,8 @@ void TfrmMainWindow::FillProcessesPage()
         const TProcessInfo& process = FProcesses[i];
         if (!process.HasName) continue;
         AddRow(DetailListView, process.FullName, IntToStr(process.Pid), process.Owner,
-               process.Description, 2, new TIndexedTypedItem(nkProcess, static_cast<int>(i)));
+               process.Description, tiProcess,
+               new TIndexedTypedItem(nkProcess, static_cast<int>(i)));
     }
     FillProcessHierarchy();
 }
@@ -138,7 +140,7 @@ void TfrmMainWindow::FillDriversPage()
     for (size_t i = 0; i < FDrivers.size(); ++i) {
         const TDriverInfo& driver = FDrivers[i];
         AddRow(DetailListView, driver.Name, driver.FullName, FormatAddress(driver.ImageBase),
-               driver.Description, 4, new TIndexedTypedItem(nkDriver, static_cast<int>(i)));
+               driver.Description, tiDriver, new TIndexedTypedItem(nkDriver, static_cast<int>(i)));
     }
 }
 
@@ -148,7 +150,7 @@ void TfrmMainWindow::FillUsedDLLsPage()
     for (size_t i = 0; i < FUsedDLLs.size(); ++i) {
         const TLoadedDLL& dll = FUsedDLLs[i];
         AddRow(DetailListView, dll.FullName, IntToStr(static_cast<long long>(dll.Users.size())),
-               dll.Description, 3, new TIndexedTypedItem(nkDLL, static_cast<int>(i)));
+               dll.Description, tiModule, new TIndexedTypedItem(nkDLL, static_cast<int>(i)));
     }
 }
 
@@ -159,7 +161,7 @@ void TfrmMainWindow::FillDLLPage(int dllIndex)
         const TDLLProcess& user = dll.Users[u];
         AddRow(DetailListView, user.FullName,
                FormatAddress(GetLoadAddress(dll, FProcesses, static_cast<int>(u))),
-               user.Description, 2, nullptr);
+               user.Description, tiProcess, nullptr);
     }
 }
 
@@ -209,5 +211,5 @@ void TfrmMainWindow::FillModulePage(const TIndexedTVItemWithParent& item)
 
 void TfrmMainWindow::FillKernelPage()
 {
-    AddRow(DetailListView, "This page is intentionally left blank :)", 100, nullptr);
+    AddRow(DetailListView, "This page is intentionally left blank :)", tiNone, nullptr);
 }

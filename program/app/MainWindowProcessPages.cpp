@@ -4,6 +4,7 @@
 
 #include "program/app/EnvironmentRows.h"
 #include "program/app/MainWindow.h"
+#include "program/app/TreeImages.h"
 
 namespace {
 
@@ -23,9 +24,6 @@ AnsiString ProcessNodeText(const TProcessInfo& process)
     return IntToStr(process.Pid) + " - " + process.Name;
 }
 
-constexpr int MissingImage = 5;
-constexpr int ProcessImage = 2;
-
 }  // namespace
 
 void TfrmMainWindow::FillProcessDLLsTab(int processIndex)
@@ -37,8 +35,8 @@ void TfrmMainWindow::FillProcessDLLsTab(int processIndex)
     for (size_t m = 1; m < modules.size(); ++m) {
         const TModuleInfo& module = modules[m];
         AddRow(ProcessDLLsListView, module.FullName, FormatAddress(module.BaseAddress),
-               FormatGroupedNumber(static_cast<DWORD>(module.ImageSize)), module.Description, 3,
-               new TIndexedTVItemWithParent(nkModule, static_cast<int>(m), processIndex));
+               FormatGroupedNumber(static_cast<DWORD>(module.ImageSize)), module.Description,
+               tiModule, new TIndexedTVItemWithParent(nkModule, static_cast<int>(m), processIndex));
     }
 }
 
@@ -46,7 +44,7 @@ void TfrmMainWindow::FillEnvironmentTab(int processIndex)
 {
     const TProcessInfo& process = FProcesses.at(static_cast<size_t>(processIndex));
     for (const auto& row : EnvironmentRows(process.Environment))
-        AddRow(EnvironmentListView, row.first, row.second, 7, nullptr);
+        AddRow(EnvironmentListView, row.first, row.second, tiProperty, nullptr);
 }
 
 void TfrmMainWindow::FillProcessHierarchy()
@@ -57,8 +55,8 @@ void TfrmMainWindow::FillProcessHierarchy()
         if (process.ParentValid) continue;
         TTreeNode* placeholder =
             nodes.AddChild(nullptr, IntToStr(process.ParentPid) + "<process already terminated>");
-        placeholder->SetImageIndex(MissingImage);
-        placeholder->SetSelectedIndex(MissingImage);
+        placeholder->SetImageIndex(tiMissing);
+        placeholder->SetSelectedIndex(tiMissing);
         placeholder->SetData(NumberData(process.ParentPid));
         TTreeNode* node = nodes.AddChild(placeholder, ProcessNodeText(process));
         node->SetData(NumberData(process.Pid));
@@ -94,8 +92,8 @@ void TfrmMainWindow::PHierarchyTVCompare(TObject* Sender, TTreeNode* Node1, TTre
 
 void TfrmMainWindow::PHierarchyTVGetImageIndex(TObject* Sender, TTreeNode* Node)
 {
-    if (Node->ImageIndex() != MissingImage) {
-        if (Node->ImageIndex() != ProcessImage) Node->SetImageIndex(ProcessImage);
-        if (Node->SelectedIndex() != ProcessImage) Node->SetSelectedIndex(ProcessImage);
+    if (Node->ImageIndex() != tiMissing) {
+        if (Node->ImageIndex() != tiProcess) Node->SetImageIndex(tiProcess);
+        if (Node->SelectedIndex() != tiProcess) Node->SetSelectedIndex(tiProcess);
     }
 }

@@ -3,6 +3,7 @@
 #include "program/app/MainWindow.h"
 #include "program/app/InterruptTablePage.h"
 #include "program/app/ServiceTablePage.h"
+#include "program/app/TreeImages.h"
 #include "program/components/WaitCursor.h"
 
 namespace {
@@ -146,29 +147,29 @@ void TfrmMainWindow::TreeViewGetSelectedIndex(TObject* Sender, TTreeNode* Node)
 
 void TfrmMainWindow::SetNodeImages(TTreeNode* Node)
 {
-    int image = 0;
-    int selected = 0;
+    int image = tiFolder;
+    int selected = tiFolder;
     if (const TTypedItem* item = ItemOf(Node)) {
         switch (item->Kind) {
             case nkProcesses:
             case nkDrivers:
             case nkUsedDLLs:
-                selected = 1;
+                selected = tiFolderOpen;
                 break;
             case nkProcess:
-                image = selected = 2;
+                image = selected = tiProcess;
                 break;
             case nkDriver:
-                image = selected = 4;
+                image = selected = tiDriver;
                 break;
             case nkModule: {
                 const auto* module = static_cast<const TIndexedTVItemWithParent*>(item);
                 const TModuleInfo* info = FindModule(module->ParentIndex, module->Index);
-                image = selected = info && info->HasName ? 3 : 5;
+                image = selected = info && info->HasName ? tiModule : tiMissing;
                 break;
             }
             case nkDLL:
-                image = selected = 3;
+                image = selected = tiModule;
                 break;
             default:  // the kernel branch keeps the closed folder
                 break;

@@ -1,6 +1,7 @@
 #include "program/app/ServiceTablePage.h"
 
 #include "platform/rtl/FormatText.h"
+#include "program/app/TreeImages.h"
 
 TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables)
 {
@@ -8,7 +9,7 @@ TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables)
     row.Caption = FormatText("%02X", static_cast<unsigned>(entry.Number));
     row.SubItems = {ServiceName(entry, tables), ServiceHandlerText(entry.Handler),
                     IntToStr(entry.ArgumentBytes), entry.DriverName};
-    row.ImageIndex = KernelRowImageIndex;
+    row.ImageIndex = tiNone;  // the kernel tables' rows show no picture
     return row;
 }
 

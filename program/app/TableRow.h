@@ -12,10 +12,6 @@ struct TTableRow {
     int ImageIndex = -1;
 };
 
-// Image index of the rows of the kernel tables: past the end of the tree's image list, so
-// that the rows show no picture.
-constexpr int KernelRowImageIndex = 10;
-
 class TCustomListView;
 class TListItem;
 

@@ -2,6 +2,7 @@
 #include "tests/app/MainWindowFixture.h"
 
 #include "program/app/PropertyDlg.h"
+#include "program/app/TreeImages.h"
 #include "program/sysinfo/FileHelpers.h"
 #include "program/components/WaitCursor.h"
 #include "program/sysinfo/ThrowLastError.h"
@@ -50,7 +51,7 @@ TEST_F(MainWindowFixture, StartsWithProcessesSelectedAndTheLocalCaption)
               (Strings{"/vt/bin/bash", "/vt/bin/cat", "/vt/sbin/cron", "/vt/a/init",
                        "/vt/bin/sleep", "/vt/sbin/sshd", "/vt/bin/vim"}));
     EXPECT_EQ(Rows(Window->DetailListView)[0], "/vt/bin/bash|200|host\\user|");
-    EXPECT_EQ(Window->DetailListView->Items()[0]->ImageIndex(), 2);
+    EXPECT_EQ(Window->DetailListView->Items()[0]->ImageIndex(), tiProcess);
     EXPECT_FALSE(Window->btnKillProcess->Enabled());
     EXPECT_FALSE(Window->mnuObjectKillProcess->Enabled());
 }
@@ -95,13 +96,13 @@ TEST_F(MainWindowFixture, KernelBranchHasTheTwoTablesAndTheBlankPage)
     EXPECT_EQ(kernel->Item(1)->Text(), "Service Descriptor Table");
     Select(kernel);
     EXPECT_EQ(Rows(Window->DetailListView), (Strings{"This page is intentionally left blank :)"}));
-    EXPECT_EQ(Window->DetailListView->Items()[0]->ImageIndex(), 100);
+    EXPECT_EQ(Window->DetailListView->Items()[0]->ImageIndex(), tiNone);
     EXPECT_EQ(ColumnCaptions(Window->DetailListView), (Strings{""}));
     EXPECT_FALSE(Window->DetailListView->ColumnClick());
     // Closed folder selected or not, for the kernel branch; categories open when selected.
-    EXPECT_EQ(Window->TreeView->NodeSelectedIndex(kernel), 0);
-    EXPECT_EQ(Window->TreeView->NodeSelectedIndex(Root("Processes")), 1);
-    EXPECT_EQ(Window->TreeView->NodeImageIndex(Root("Processes")), 0);
+    EXPECT_EQ(Window->TreeView->NodeSelectedIndex(kernel), tiFolder);
+    EXPECT_EQ(Window->TreeView->NodeSelectedIndex(Root("Processes")), tiFolderOpen);
+    EXPECT_EQ(Window->TreeView->NodeImageIndex(Root("Processes")), tiFolder);
 }
 
 TEST_F(MainWindowFixture, MenusAndToolbarAsDesigned)
@@ -181,8 +182,8 @@ TEST_F(MainWindowFixture, ProcessNodeListsItsExecutableFirstAlsoUnderADLL)
     Strings modules;
     for (int i = 0; i < bash->Count(); ++i) modules.push_back(bash->Item(i)->Text());
     EXPECT_EQ(modules, (Strings{"bash", "libc.so.6", "libm.so.6"}));
-    EXPECT_EQ(Window->TreeView->NodeImageIndex(bash), 2);
-    EXPECT_EQ(Window->TreeView->NodeImageIndex(bash->Item(0)), 3);
+    EXPECT_EQ(Window->TreeView->NodeImageIndex(bash), tiProcess);
+    EXPECT_EQ(Window->TreeView->NodeImageIndex(bash->Item(0)), tiModule);
 
     TTreeNode* libc = Child(Root("Used DLLs"), "libc.so.6");
     ASSERT_NE(libc, nullptr);
@@ -202,7 +203,7 @@ TEST_F(MainWindowFixture, UnnamedModuleShowsTheMissingImage)
     TTreeNode* vim = ProcessNode("vim");
     Child(vim, "");
     ASSERT_EQ(vim->Count(), 2);
-    EXPECT_EQ(Window->TreeView->NodeImageIndex(vim->Item(1)), 5);
+    EXPECT_EQ(Window->TreeView->NodeImageIndex(vim->Item(1)), tiMissing);
     EXPECT_EQ(Window->TreeView->NodeSelectedIndex(vim->Item(1)), 5);
 }
 
@@ -261,7 +262,7 @@ TEST_F(MainWindowFixture, ProcessPageRowsAndParentRules)
               (Strings{"Process id|200", "Parent process|1  (init)", "Full image name|/vt/bin/bash",
                        "Owner|host\\user", "Cmd line|bash -l --norc", "Description|",
                        "Default hard error mode|" + FormatHardErrorMode(0)}));
-    EXPECT_EQ(Window->DetailListView->Items()[0]->ImageIndex(), 7);
+    EXPECT_EQ(Window->DetailListView->Items()[0]->ImageIndex(), tiProperty);
     EXPECT_EQ(Window->DetailListView->Items()[0]->Data(), nullptr);
     EXPECT_FALSE(Window->DetailListView->ColumnClick());
     EXPECT_TRUE(Window->btnKillProcess->Enabled());
@@ -340,7 +341,7 @@ TEST_F(MainWindowFixture, EnvironmentTabTakesTheFirstValueOfEachName)
     Select(ProcessNode("bash"));
     EXPECT_EQ(Rows(Window->EnvironmentListView),
               (Strings{"Path|x", "PATH|x", "|=C:=C:\\dir", "|NOEQUALS"}));
-    EXPECT_EQ(Window->EnvironmentListView->Items()[0]->ImageIndex(), 7);
+    EXPECT_EQ(Window->EnvironmentListView->Items()[0]->ImageIndex(), tiProperty);
     Select(ProcessNode("vim"));
     EXPECT_EQ(Window->EnvironmentListView->Items().Count(), 0);
 }
@@ -359,8 +360,8 @@ TEST_F(MainWindowFixture, HierarchyHasPlaceholdersAndAscendingSiblings)
             EXPECT_TRUE(nodes[i]->Expanded()) << nodes[i]->Text();
         }
     }
-    EXPECT_EQ(Window->PHierarchyTV->NodeImageIndex(nodes.Root(0)), 2);
-    EXPECT_EQ(Window->PHierarchyTV->NodeImageIndex(nodes.Root(1)), 5);
+    EXPECT_EQ(Window->PHierarchyTV->NodeImageIndex(nodes.Root(0)), tiProcess);
+    EXPECT_EQ(Window->PHierarchyTV->NodeImageIndex(nodes.Root(1)), tiMissing);
     EXPECT_EQ(Window->PHierarchyTV->NodeSelectedIndex(nodes.Root(1)), 5);
 }
 

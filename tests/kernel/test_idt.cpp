@@ -8,6 +8,7 @@
 
 #include "platform/ui/ListView.h"
 #include "program/app/InterruptTablePage.h"
+#include "program/app/TreeImages.h"
 #include "program/kernel/InterruptTable.h"
 #include "tests/support/RecordedPSAPI.h"
 
@@ -282,7 +283,7 @@ TEST(InterruptTable, DecodedEntriesCarryTheirOwner)
     EXPECT_EQ(row.SubItems,
               (std::vector<AnsiString>{"Divide error", "0008:80465A10", "IntG32", "DPL=0 P",
                                        "\\SystemRoot\\System32\\ntoskrnl.exe"}));
-    EXPECT_EQ(row.ImageIndex, 10);
+    EXPECT_EQ(row.ImageIndex, tiNone);
 }
 
 TEST(InterruptTable, ReadAsksOnceAndKeepsTheTable)
@@ -342,7 +343,7 @@ TEST(InterruptTable, PageRowsGoToTheList)
     EXPECT_EQ(item->SubItems().Get(0), "NMI Interrupt");
     EXPECT_EQ(item->SubItems().Get(2), "Reserved");
     EXPECT_EQ(item->SubItems().Get(3), "DPL=0 NP");
-    EXPECT_EQ(item->ImageIndex(), 10);
+    EXPECT_EQ(item->ImageIndex(), tiNone);
     EXPECT_EQ(item->Data(), nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "shared/LinuxServiceNames.h"
 #include "program/kernel/ServiceNames.h"
 #include "program/app/ServiceTablePage.h"
+#include "program/app/TreeImages.h"
 #include "program/kernel/ServiceTable.h"
 #include "shared/KvoProtocol.h"
 #include "tests/support/RecordedPSAPI.h"
@@ -190,7 +191,7 @@ TEST(ServiceTable, RowsShowNumberNameHandlerStackAndDriver)
     const AnsiString handler = sizeof(DWORD_PTR) == 4 ? "0x804AB3C2" : "0x00000000804AB3C2";
     EXPECT_EQ(row.SubItems,
               (std::vector<AnsiString>{"NtQuerySystemInformation", handler, "44", "ntoskrnl.exe"}));
-    EXPECT_EQ(row.ImageIndex, 10);
+    EXPECT_EQ(row.ImageIndex, tiNone);
 
     entry.Number = 0x100;
     EXPECT_EQ(ServiceRow(entry, TSystemTables::W2K).Caption, "100");
@@ -305,7 +306,7 @@ TEST(ServiceTable, PageRowsGoToTheList)
     EXPECT_EQ(item->SubItems().Get(0), ServiceName(entries[1]));
     EXPECT_EQ(item->SubItems().Get(2), "4");
     EXPECT_EQ(item->SubItems().Get(3), "vmlinux");
-    EXPECT_EQ(item->ImageIndex(), 10);
+    EXPECT_EQ(item->ImageIndex(), tiNone);
 }
 
 TEST(ServiceTable, TheDriverListIsMadeFirstForTheOwnerNames)
