@@ -7,11 +7,12 @@
 #include "program/sysinfo/Snapshots.h"
 #include "program/sysinfo/UsedDLLs.h"
 #include "tools/snapshot/SnapshotFormat.h"
+#include "tools/snapshot/SnapshotJson.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: vantorel-snapshot processes | modules PID | dlls | drivers | env PID";
+    "usage: vantorel-snapshot [--json] processes | modules PID | dlls | drivers | env PID";
 
 class UsageError {
 public:
@@ -45,63 +46,72 @@ void RequireRunning(TLocalPSAPI& provider, DWORD pid)
     throw UsageError("unknown process id " + IntToStr(pid));
 }
 
-AnsiString Decimal(unsigned long long value)
-{
-    return std::to_string(value);
-}
+using TField = TSnapshotField;
 
-void Processes(TLocalPSAPI& provider, std::ostream& out)
+TSnapshotTable Processes(TLocalPSAPI& provider)
 {
     std::vector<TProcessInfo> processes;
     EnsureProcesses(provider, processes);
-    WriteRow(out, {"pid", "parent_pid", "parent_valid", "name", "full_name", "owner", "description",
-                   "command_line"});
+    TSnapshotTable table{"processes",
+                         {"pid", "parent_pid", "parent_valid", "name", "full_name", "owner",
+                          "description", "command_line"},
+                         {}};
     for (const TProcessInfo& p : processes)
-        WriteRow(out, {Decimal(p.Pid), Decimal(p.ParentPid), p.ParentValid ? "1" : "0", p.Name,
-                       p.FullName, p.Owner, p.Description, p.CmdLine});
+        table.Rows.push_back({TField::OfNumber(p.Pid), TField::OfNumber(p.ParentPid),
+                              TField::OfFlag(p.ParentValid), TField::Of(p.Name),
+                              TField::Of(p.FullName), TField::Of(p.Owner),
+                              TField::Of(p.Description), TField::Of(p.CmdLine)});
+    return table;
 }
 
-void Modules(TLocalPSAPI& provider, DWORD pid, std::ostream& out)
+TSnapshotTable Modules(TLocalPSAPI& provider, DWORD pid)
 {
     TProcessInfo process(pid);
     EnsureModules(provider, process);
-    WriteRow(out, {"name", "full_name", "base", "size", "entry_point", "description"});
+    TSnapshotTable table{
+        "modules", {"name", "full_name", "base", "size", "entry_point", "description"}, {}};
     for (const TModuleInfo& m : process.Modules)
-        WriteRow(out, {m.Name, m.FullName, AddressText(m.BaseAddress), Decimal(m.ImageSize),
-                       AddressText(m.EntryPoint), m.Description});
+        table.Rows.push_back({TField::Of(m.Name), TField::Of(m.FullName),
+                              TField::Of(AddressText(m.BaseAddress)), TField::OfNumber(m.ImageSize),
+                              TField::Of(AddressText(m.EntryPoint)), TField::Of(m.Description)});
+    return table;
 }
 
-void UsedDLLs(TLocalPSAPI& provider, std::ostream& out)
+TSnapshotTable UsedDLLs(TLocalPSAPI& provider)
 {
     std::vector<TProcessInfo> processes;
     std::vector<TLoadedDLL> dlls;
     EnsureUsedDLLs(provider, processes, dlls);
-    WriteRow(out, {"name", "full_name", "refs", "description", "pids"});
+    TSnapshotTable table{"dlls", {"name", "full_name", "refs", "description", "pids"}, {}};
     for (const TLoadedDLL& dll : dlls) {
-        AnsiString pids;
+        std::vector<uint64_t> pids;
         for (const TDLLProcess& user : dll.Users)
-            pids += (pids.empty() ? "" : ",") +
-                    Decimal(processes[static_cast<size_t>(user.ProcessIndex)].Pid);
-        WriteRow(out, {dll.Name, dll.FullName, Decimal(dll.Users.size()), dll.Description, pids});
+            pids.push_back(processes[static_cast<size_t>(user.ProcessIndex)].Pid);
+        table.Rows.push_back({TField::Of(dll.Name), TField::Of(dll.FullName),
+                              TField::OfNumber(dll.Users.size()), TField::Of(dll.Description),
+                              TField::OfNumbers(std::move(pids))});
     }
+    return table;
 }
 
-void Drivers(TLocalPSAPI& provider, std::ostream& out)
+TSnapshotTable Drivers(TLocalPSAPI& provider)
 {
     std::vector<TDriverInfo> drivers;
     EnsureDrivers(provider, drivers);
-    WriteRow(out, {"name", "full_name", "base", "size", "description"});
+    TSnapshotTable table{"drivers", {"name", "full_name", "base", "size", "description"}, {}};
     for (const TDriverInfo& d : drivers)
-        WriteRow(out, {d.Name, d.FullName, AddressText(d.ImageBase), Decimal(d.ImageSize),
-                       d.Description});
+        table.Rows.push_back({TField::Of(d.Name), TField::Of(d.FullName),
+                              TField::Of(AddressText(d.ImageBase)), TField::OfNumber(d.ImageSize),
+                              TField::Of(d.Description)});
+    return table;
 }
 
 // One row per environment string: the name before its first "=" and the rest; a string
 // without a name (no "=", or "=" first) has an empty name and the whole string as value.
-void Environment(TLocalPSAPI& provider, DWORD pid, std::ostream& out)
+TSnapshotTable Environment(TLocalPSAPI& provider, DWORD pid)
 {
     const TProcessInfo process(provider, pid);
-    WriteRow(out, {"variable", "value"});
+    TSnapshotTable table{"env", {"variable", "value"}, {}};
     const AnsiString& text = process.Environment;
     size_t start = 0;
     while (start < text.size()) {
@@ -110,11 +120,13 @@ void Environment(TLocalPSAPI& provider, DWORD pid, std::ostream& out)
         const AnsiString line = text.substr(start, end - start);
         const size_t equals = line.find('=');
         if (equals == AnsiString::npos || equals == 0)
-            WriteRow(out, {"", line});
+            table.Rows.push_back({TField::Of(""), TField::Of(line)});
         else
-            WriteRow(out, {line.substr(0, equals), line.substr(equals + 1)});
+            table.Rows.push_back(
+                {TField::Of(line.substr(0, equals)), TField::Of(line.substr(equals + 1))});
         start = end + 2;
     }
+    return table;
 }
 
 void ExpectArguments(const std::vector<AnsiString>& args, size_t count)
@@ -126,31 +138,45 @@ void ExpectArguments(const std::vector<AnsiString>& args, size_t count)
 
 }  // namespace
 
-int RunSnapshotCommand(TLocalPSAPI& provider, const std::vector<AnsiString>& args,
+int RunSnapshotCommand(TLocalPSAPI& provider, const std::vector<AnsiString>& arguments,
                        std::ostream& out, std::ostream& err)
 {
     try {
+        // "--json" anywhere asks for the JSON form; the rest is the command and its argument.
+        std::vector<AnsiString> args;
+        bool json = false;
+        for (const AnsiString& argument : arguments) {
+            if (argument == "--json")
+                json = true;
+            else
+                args.push_back(argument);
+        }
         if (args.empty()) throw UsageError(AnsiString("no command; ") + Usage);
         const AnsiString& command = args[0];
+        TSnapshotTable table;
         if (command == "processes" || command == "dlls" || command == "drivers") {
             ExpectArguments(args, 1);
             if (command == "processes")
-                Processes(provider, out);
+                table = Processes(provider);
             else if (command == "dlls")
-                UsedDLLs(provider, out);
+                table = UsedDLLs(provider);
             else
-                Drivers(provider, out);
+                table = Drivers(provider);
         } else if (command == "modules" || command == "env") {
             ExpectArguments(args, 2);
             const DWORD pid = ParsePid(args[1]);
             RequireRunning(provider, pid);
             if (command == "modules")
-                Modules(provider, pid, out);
+                table = Modules(provider, pid);
             else
-                Environment(provider, pid, out);
+                table = Environment(provider, pid);
         } else {
             throw UsageError("unknown command \"" + EscapeField(command) + "\"; " + Usage);
         }
+        if (json)
+            WriteJsonTable(out, table);
+        else
+            WriteTextTable(out, table);
     } catch (const UsageError& e) {
         err << "vantorel-snapshot: " << e.Message << '\n';
         return SnapshotUsageError;

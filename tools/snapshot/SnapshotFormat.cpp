@@ -49,3 +49,37 @@ void WriteRow(std::ostream& out, const std::vector<AnsiString>& fields)
     }
     out << '\n';
 }
+
+namespace {
+
+AnsiString FieldText(const TSnapshotField& field)
+{
+    switch (field.Kind) {
+        case TSnapshotField::Number:
+            return std::to_string(field.NumberValue);
+        case TSnapshotField::Flag:
+            return field.NumberValue != 0 ? "1" : "0";
+        case TSnapshotField::Numbers: {
+            AnsiString text;
+            for (const uint64_t number : field.NumberValues)
+                text += (text.empty() ? "" : ",") + std::to_string(number);
+            return text;
+        }
+        case TSnapshotField::Text:
+            break;
+    }
+    return field.TextValue;
+}
+
+}  // namespace
+
+void WriteTextTable(std::ostream& out, const TSnapshotTable& table)
+{
+    WriteRow(out, table.Columns);
+    std::vector<AnsiString> fields;
+    for (const std::vector<TSnapshotField>& row : table.Rows) {
+        fields.clear();
+        for (const TSnapshotField& field : row) fields.push_back(FieldText(field));
+        WriteRow(out, fields);
+    }
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "tools/snapshot/SnapshotTable.h"
 #include "platform/rtl/SysUtils.h"
 
 // Tab, line feed, carriage return and backslash as \t \n \r \\, every other control byte as
@@ -16,3 +17,7 @@ AnsiString AddressText(DWORD_PTR address);
 
 // The escaped fields joined by tabs, ended by a line feed.
 void WriteRow(std::ostream& out, const std::vector<AnsiString>& fields);
+
+// The text form of a table: its column names as the first row, then one row per record;
+// numbers in decimal, flags as 1 or 0, lists of numbers joined by commas.
+void WriteTextTable(std::ostream& out, const TSnapshotTable& table);
