@@ -252,7 +252,9 @@ TEST(LiveKillProcess, ReusedPidIsRefusedAndTheRightOneIsKilled)
 
 TEST(LiveProvider, FileHelpers)
 {
-    const std::string path = ::testing::TempDir() + "vt_file_helpers.bin";
+    // Its own name: test runs of other builds on this machine use the same temporary folder.
+    const std::string path =
+        ::testing::TempDir() + "vt_file_helpers_" + std::to_string(getpid()) + ".bin";
     {
         std::ofstream file(path, std::ios::binary);
         file << std::string(4321, 'x');

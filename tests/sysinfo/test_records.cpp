@@ -1,6 +1,8 @@
 // The querying constructors of the process, module and driver records, and their one order.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -169,7 +171,9 @@ TEST(ModuleRecord, QueriesInfoAndNamesOrPutsPlaceholders)
 
 TEST(DriverRecord, SizeFromTheKernelElseFromTheFile)
 {
-    const std::string path = ::testing::TempDir() + "vt_driver_file.ko";
+    // Its own name: test runs of other builds on this machine use the same temporary folder.
+    const std::string path =
+        ::testing::TempDir() + "vt_driver_file_" + std::to_string(getpid()) + ".ko";
     {
         std::ofstream file(path, std::ios::binary);
         file << std::string(1234, 'x');
