@@ -1,6 +1,9 @@
 // The list view in report form, as a QTreeView without a tree over a model that reads the
 // list view's items (ListModel). Mouse presses, double-clicks and keys go to the list's entry
 // points; header clicks to ClickColumn; the selection is drawn from the model.
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTreeView>
@@ -114,11 +117,44 @@ private:
         for (int i = 0; i < columns.Count(); ++i) View()->setColumnWidth(i, columns[i]->Width());
     }
 
+    // The texts here are longer than the widths were written for (pids of up to 7 digits, long
+    // library paths, 18-character addresses): a fill widens each column to its longest text and
+    // its caption, never below the width as written. The first rows stand for the rest, so that
+    // a long list costs no more than they do.
+    void FitColumnsToTexts()
+    {
+        constexpr int MeasuredRows = 2000;
+        constexpr int TextMargin = 16;   // the cell's padding on both sides
+        constexpr int PictureRoom = 20;  // a 16-pixel picture and its gap, before the caption
+        QTreeView* w = View();
+        const QFontMetrics text(w->font());
+        const QFontMetrics caption(w->header()->font());
+        const TListColumns& columns = FList->Columns();
+        const TListItems& items = FList->Items();
+        const int rows = std::min(items.Count(), MeasuredRows);
+        for (int c = 0; c < columns.Count(); ++c) {
+            int widest = caption.horizontalAdvance(ToQString(columns[c]->Caption())) + TextMargin;
+            for (int r = 0; r < rows; ++r) {
+                const TListItem* item = items.Item(r);
+                int width = 0;
+                if (c == 0) {
+                    width = text.horizontalAdvance(ToQString(item->Caption())) +
+                            (FList->SmallImages() && item->ImageIndex() >= 0 ? PictureRoom : 0);
+                } else if (c - 1 < item->SubItems().Count()) {
+                    width = text.horizontalAdvance(ToQString(item->SubItems()[c - 1]));
+                }
+                widest = std::max(widest, width + TextMargin);
+            }
+            if (widest > w->columnWidth(c)) w->setColumnWidth(c, widest);
+        }
+    }
+
     // The whole list anew: one reset of the model, drawn once.
     void Rebuild()
     {
         FModel->Reset();
         ApplyColumnWidths();
+        FitColumnsToTexts();
         SyncSelection();
         Backend().CountRebuild();
     }
