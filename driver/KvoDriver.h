@@ -6,6 +6,12 @@
 #include "shared/KvoProtocol.h"
 
 static_assert(sizeof(ULONG_PTR) == sizeof(KVO_ADDRESS), "the protocol's addresses are pointers");
+// The driver answers with the kernel's own status names; they are the protocol's statuses.
+static_assert(STATUS_SUCCESS == KVO_STATUS_SUCCESS, "success");
+static_assert(STATUS_INVALID_PARAMETER == KVO_STATUS_INVALID_PARAMETER, "invalid parameter");
+static_assert(STATUS_INVALID_DEVICE_REQUEST == KVO_STATUS_INVALID_DEVICE_REQUEST, "unknown code");
+static_assert(STATUS_ACCESS_DENIED == KVO_STATUS_ACCESS_DENIED, "access denied");
+static_assert(STATUS_BUFFER_TOO_SMALL == KVO_STATUS_BUFFER_TOO_SMALL, "buffer too small");
 
 // Kernel layouts (x86 NT 4.0 and Windows 2000; pointer-wide on 64-bit). The object header puts
 // the handle count five words in front of the body: 20 bytes on x86.
