@@ -11,7 +11,7 @@ TEST_F(QtFormTest, AFillWidensEachColumnToItsLongestTextButNeverNarrowsIt)
 {
     QTreeView* view = ListWidget();
     TListColumns& columns = Form->List->Columns();
-    columns[0]->SetWidth(40);   // narrower than a pid of seven digits
+    columns[0]->SetWidth(45);   // narrower than a pid of seven digits
     columns[1]->SetWidth(150);  // wider than every value below
 
     const std::string path = "/usr/lib/x86_64-linux-gnu/" + std::string(120, 'p') + ".so.6";
@@ -19,8 +19,11 @@ TEST_F(QtFormTest, AFillWidensEachColumnToItsLongestTextButNeverNarrowsIt)
         const char* caption;
         std::string value;
     } rows[] = {{"1234567", "short"}, {"Default hard error mode", "0x0000"}};
+    // Columns made anew inside the bracket, as a page does when it is shown: their change is
+    // drawn after the items' at the bracket's end.
     Form->List->Items().BeginUpdate();
     Form->List->Items().Clear();
+    columns[0]->SetWidth(40);
     for (const auto& row : rows) {
         TListItem* item = Form->List->Items().Add();
         item->SetCaption(row.caption);

@@ -72,6 +72,7 @@ public:
             case TUIChange::Columns:
                 FModel->HeaderChanged();
                 ApplyColumnWidths();
+                FitColumnsToTexts();
                 break;
             case TUIChange::Selection:
                 SyncSelection();
