@@ -16,6 +16,7 @@
 #include "platform/linux/Device.h"
 #include "platform/linux/Handles.h"
 #include "platform/linux/ServiceManagerProcess.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace vlinux {
 
@@ -86,10 +87,12 @@ bool MakeRootFolder(const std::string& path, mode_t mode) {
 // Written whole or not at all: a reader never sees half a file.
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".new";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
+    bool written = false;
+    {
+        const UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (!fd.Valid()) return false;
+        written = write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
@@ -142,23 +145,18 @@ bool RemoveServiceFolder(const std::string& name) {
 // The registry lock, held for the scope.
 class RegistryLock {
 public:
-    RegistryLock() {
-        fd_ =
-            open((ServiceRegistryFolder() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    RegistryLock()
+        : fd_(open((ServiceRegistryFolder() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                   0600)) {
+        if (fd_.Valid()) {
+            while (flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
             }
         }
     }
-    ~RegistryLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_.Valid(); }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;  // closing it releases the lock
 };
 
 SC_HANDLE ToScHandle(HANDLE handle) { return reinterpret_cast<SC_HANDLE>(handle); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/linux/Device.h"
+#include "platform/linux/UniqueFd.h"
 #include "shared/KvoLinuxHelper.h"
 
 namespace vlinux {
@@ -57,12 +58,19 @@ void ReapIfChild(pid_t pid) {
 
 // Moves a close-on-exec descriptor to a number at or above floor; it stays where it is when
 // that cannot be done.
-void MoveAbove(int& fd, int floor) {
-    if (fd >= floor) return;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, floor);
-    if (moved < 0) return;
-    close(fd);
-    fd = moved;
+void MoveAbove(UniqueFd& fd, int floor) {
+    if (fd.Get() >= floor) return;
+    const int moved = fcntl(fd.Get(), F_DUPFD_CLOEXEC, floor);
+    if (moved >= 0) fd.Reset(moved);
+}
+
+// A pipe whose ends close on exec, each with its owner; false with errno.
+bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    readEnd.Reset(ends[0]);
+    writeEnd.Reset(ends[1]);
+    return true;
 }
 
 }  // namespace
@@ -92,19 +100,13 @@ const std::string& LastHelperStartFailure() { return lastStartFailure; }
 bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD argumentCount,
                   LPCSTR* arguments, RunningState& state) {
     lastStartFailure.clear();
-    int info[2], ready[2];
-    if (pipe2(info, O_CLOEXEC) != 0) {
+    UniqueFd infoRead, infoWrite, readyRead, readyWrite;
+    if (!MakePipe(infoRead, infoWrite) || !MakePipe(readyRead, readyWrite)) {
         SetLastError(static_cast<DWORD>(errno));
-        return false;
-    }
-    if (pipe2(ready, O_CLOEXEC) != 0) {
-        SetLastError(static_cast<DWORD>(errno));
-        close(info[0]);
-        close(info[1]);
         return false;
     }
     // Above the standard streams and fd 3, which the child sets up in their place.
-    for (int* fd : {&info[0], &info[1], &ready[0], &ready[1]}) MoveAbove(*fd, 10);
+    for (UniqueFd* fd : {&infoRead, &infoWrite, &readyRead, &readyWrite}) MoveAbove(*fd, 10);
     constexpr int kReadyFd = 3;
     const std::string readyText = std::to_string(kReadyFd);
     const std::string device = DeviceSocketPath(name);
@@ -119,7 +121,6 @@ bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD a
     const pid_t pid = fork();
     if (pid < 0) {
         SetLastError(static_cast<DWORD>(errno));
-        for (int fd : {info[0], info[1], ready[0], ready[1]}) close(fd);
         return false;
     }
     if (pid == 0) {
@@ -135,37 +136,40 @@ bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD a
             dup2(null, 1);
         }
         // fd 3 becomes the ready pipe (dup2 leaves it inheritable); the info pipe closes on exec.
-        dup2(ready[1], kReadyFd);
+        dup2(readyWrite.Get(), kReadyFd);
         syscall(SYS_close_range, kReadyFd + 1, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
         execv(argv[0], argv.data());
         const int error = errno;
-        if (write(info[1], &error, sizeof error) != sizeof error) { /* nothing to tell it with */
+        if (write(infoWrite.Get(), &error, sizeof error) !=
+            sizeof error) { /* nothing to tell it with */
         }
         _exit(127);
     }
 
-    close(info[1]);
-    close(ready[1]);
-    const int pidFd = PidFdOpen(pid);
+    // Our copies of the child's ends go, so that its exit or exec ends our reads.
+    infoWrite.Reset();
+    readyWrite.Reset();
+    const UniqueFd pidFdOwner(PidFdOpen(pid));
+    const int pidFd = pidFdOwner.Get();
     int execError = 0;
     ssize_t got;
     do {
-        got = read(info[0], &execError, sizeof execError);
+        got = read(infoRead.Get(), &execError, sizeof execError);
     } while (got < 0 && errno == EINTR);
-    close(info[0]);
+    infoRead.Reset();
     bool started = false;
     DWORD error = ERROR_SUCCESS;
     if (got == static_cast<ssize_t>(sizeof execError)) {
         error = static_cast<DWORD>(execError);  // the image could not be run
         lastStartFailure = imagePath + ": " + std::strerror(execError);
     } else {
-        pollfd watched{ready[0], POLLIN, 0};
+        pollfd watched{readyRead.Get(), POLLIN, 0};
         int answer;
         do {
             answer = poll(&watched, 1, kServiceStartTimeoutMs);
         } while (answer < 0 && errno == EINTR);
         char byte = 0;
-        const bool answered = answer > 0 && read(ready[0], &byte, 1) == 1;
+        const bool answered = answer > 0 && read(readyRead.Get(), &byte, 1) == 1;
         if (answered && byte == KVO_LINUX_READY) {
             started = true;
         } else if (answer == 0) {
@@ -175,11 +179,11 @@ bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD a
             if (pidFd >= 0) SignalPidFd(pidFd, SIGKILL);
         } else {
             error = ERROR_SERVICE_SPECIFIC_ERROR;  // the helper ended before its device was up
-            lastStartFailure = answered ? ReadFailureLine(ready[0], byte)
+            lastStartFailure = answered ? ReadFailureLine(readyRead.Get(), byte)
                                         : std::string("it ended before its device was up");
         }
     }
-    close(ready[0]);
+    readyRead.Reset();
     if (started) {
         state.Pid = pid;
         started = ProcessStartTime(pid, state.StartTime);
@@ -190,12 +194,12 @@ bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD a
         ReapIfChild(pid);
         SetLastError(error);
     }
-    if (pidFd >= 0) close(pidFd);
     return started;
 }
 
 void StopHelper(const std::string& name, const RunningState& state) {
-    const int pidFd = PidFdOpen(state.Pid);
+    const UniqueFd pidFdOwner(PidFdOpen(state.Pid));
+    const int pidFd = pidFdOwner.Get();
     unsigned long long startTime = 0;
     if (pidFd >= 0 && ProcessStartTime(state.Pid, startTime) && startTime == state.StartTime) {
         SignalPidFd(pidFd, SIGTERM);
@@ -206,7 +210,6 @@ void StopHelper(const std::string& name, const RunningState& state) {
         }
         ReapIfChild(state.Pid);
     }
-    if (pidFd >= 0) close(pidFd);
 }
 
 }  // namespace vlinux

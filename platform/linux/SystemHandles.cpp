@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/linux/ProcRoot.h"
+#include "platform/linux/UniqueFd.h"
 #include "shared/KvoProtocol.h"
 
 namespace vlinux {
@@ -65,14 +66,13 @@ bool TypedByTarget(const std::string& target) {
 // The open flags of one descriptor from its fdinfo file: one open, one read into a stack buffer
 // ("flags:" is the second line, well inside it), one close.
 bool ReadDescriptorFlags(int fdInfoDir, const char* name, unsigned& flags) {
-    const int file = openat(fdInfoDir, name, O_RDONLY | O_CLOEXEC);
-    if (file < 0) return false;
+    const UniqueFd file(openat(fdInfoDir, name, O_RDONLY | O_CLOEXEC));
+    if (!file.Valid()) return false;
     char buffer[4096];
     ssize_t got;
     do {
-        got = read(file, buffer, sizeof buffer);
+        got = read(file.Get(), buffer, sizeof buffer);
     } while (got < 0 && errno == EINTR);
-    close(file);
     return got > 0 && ParseFdInfoFlags(std::string(buffer, static_cast<size_t>(got)), flags);
 }
 
@@ -82,12 +82,10 @@ constexpr size_t kDescriptorsPerReader = 512;  // fewer are read faster than a t
 // The descriptor numbers of an fd folder, ascending; none when it cannot be listed.
 std::vector<ULONG> ListDescriptors(int fdDir) {
     std::vector<ULONG> descriptors;
-    const int listed = fdDir >= 0 ? fcntl(fdDir, F_DUPFD_CLOEXEC, 0) : -1;
-    DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr;
-    if (!listing) {
-        if (listed >= 0) close(listed);
-        return descriptors;
-    }
+    UniqueFd listed(fdDir >= 0 ? fcntl(fdDir, F_DUPFD_CLOEXEC, 0) : -1);
+    DIR* listing = listed.Valid() ? fdopendir(listed.Get()) : nullptr;
+    if (!listing) return descriptors;
+    listed.Release();  // the listing owns it now: closedir closes it
     while (const dirent* item = readdir(listing)) {
         unsigned long descriptor = 0;
         if (ParseNumber(item->d_name, descriptor) && descriptor <= 0xFFFFFFFFu)
@@ -177,11 +175,12 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::
                                                                      ULONG pid) {
     const std::string dirPath = procRoot + "/" + std::to_string(pid);
     // One process directory: the descriptors and their fdinfo files come from the same process.
-    const int dir = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return {};
-    const int fdDir = openat(dir, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int fdInfoDir = openat(dir, "fdinfo", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(dir);
+    const UniqueFd dir(open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Valid()) return {};
+    const UniqueFd fdDirOwner(openat(dir.Get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd fdInfoDirOwner(openat(dir.Get(), "fdinfo", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int fdDir = fdDirOwner.Get();
+    const int fdInfoDir = fdInfoDirOwner.Get();
     const std::vector<ULONG> descriptors = ListDescriptors(fdDir);
 
     // Each descriptor is read on its own, so a large table is shared out among a few threads
@@ -212,8 +211,6 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::
         readRange(0, std::min(share, descriptors.size()));
         for (auto& helper : helpers) helper.join();
     }
-    if (fdDir >= 0) close(fdDir);
-    if (fdInfoDir >= 0) close(fdInfoDir);
 
     std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
     entries.reserve(slots.size());
