@@ -1,4 +1,6 @@
 // The calling thread's last error and the system's texts for error codes.
+#include "platform/linux/Errors.h"
+
 #include <cstring>
 #include <string>
 

@@ -1,4 +1,6 @@
 // Reading files through handles, and the program's own paths.
+#include "platform/linux/Files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,6 @@
 // The modules of a process: the images its maps show, named and described.
+#include "platform/linux/Modules.h"
+
 #include <algorithm>
 #include <cstring>
 

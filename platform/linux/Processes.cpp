@@ -1,4 +1,6 @@
 // Processes: enumeration, opening, memory reads, termination, and closing any handle.
+#include "platform/linux/Processes.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/syscall.h>

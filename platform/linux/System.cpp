@@ -1,4 +1,6 @@
 // Waiting and the version of the system.
+#include "platform/linux/System.h"
+
 #include <sys/utsname.h>
 #include <time.h>
 

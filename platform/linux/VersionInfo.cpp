@@ -1,4 +1,6 @@
 // GetFileVersionInfoSizeA, GetFileVersionInfoA and VerQueryValueA over our own version block.
+#include "platform/linux/VersionInfo.h"
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>

@@ -1,4 +1,6 @@
 // UTF-16 texts of the system (object names) as the ANSI code page of the Linux flavour: UTF-8.
+#include "platform/linux/WideChars.h"
+
 #include <string>
 
 #include "platform/Win32.h"
