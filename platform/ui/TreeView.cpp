@@ -5,6 +5,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/StableSort.h"
+#include "platform/ui/TreeNotify.h"
 #include "platform/ui/TreeViewMessages.h"
 
 namespace {

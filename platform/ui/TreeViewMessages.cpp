@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/ui/TreeNotify.h"
 #include "platform/ui/TreeView.h"
 
 void TTreeViewMessages::Click(TTreeNode* node, TMouseButton button, TShiftState shift,

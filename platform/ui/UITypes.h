@@ -44,10 +44,8 @@ constexpr TColor clBtnFace = int32_t(0x8000000F);
 constexpr TColor clBtnText = int32_t(0x80000012);
 constexpr TColor clHighlight = int32_t(0x8000000D);
 
+// A font's character set: ANSI_CHARSET, DEFAULT_CHARSET ... (WinUser.h).
 typedef unsigned char TFontCharset;
-constexpr TFontCharset ANSI_CHARSET = 0;
-constexpr TFontCharset DEFAULT_CHARSET = 1;
-constexpr TFontCharset RUSSIAN_CHARSET = 204;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 

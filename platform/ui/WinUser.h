@@ -1,25 +1,66 @@
 // The window-manager and common-control subset that the window classes and their users name:
 // window handles, messages, virtual keys, message-box flags and answers, and the tree control's
-// label-edit notification. In the NT flavour the system's headers supply them.
+// label-edit notification. Both flavours declare it here, written from what the classes need,
+// so that no window class sees the system's headers (whose macros would meet our own names).
+// The types and values are the system's, so that the one file that needs the system's headers
+// too (the common-controls backend) agrees with every other: it includes <windows.h> and
+// <commctrl.h> before any header of ours, and then their declarations of these names hold.
+// The records of the tree's notifications are defined in TreeNotify.h.
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
-#include <commctrl.h>
-#else
+#include <cstdint>
 
-#include "platform/Win32.h"
+// The widths of the system's own types in each flavour (as platform/Win32.h gives them).
+#ifdef _WIN32
+typedef unsigned long DWORD;
+typedef long LONG;
+typedef unsigned int UINT_PTR;
+typedef long LONG_PTR;
+#else
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uintptr_t UINT_PTR;
+typedef intptr_t LONG_PTR;
+#endif
+typedef int BOOL;
+typedef unsigned short WORD;
+typedef unsigned int UINT;
+typedef char* LPSTR;
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
 
 struct HWND__;
 typedef HWND__* HWND;
-typedef uintptr_t WPARAM;
-typedef intptr_t LPARAM;
-typedef intptr_t LRESULT;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
 
-struct POINT {
-    LONG x;
-    LONG y;
-};
+// Records the classes pass by pointer or reference; TreeNotify.h defines them.
+struct tagNMHDR;
+typedef tagNMHDR NMHDR;
+struct _TREEITEM;
+typedef _TREEITEM* HTREEITEM;
+struct tagTVITEMA;
+typedef tagTVITEMA TVITEMA;
+struct tagTVDISPINFOA;
+typedef tagTVDISPINFOA NMTVDISPINFOA;
+
+// Character sets of fonts.
+#ifndef ANSI_CHARSET
+constexpr unsigned char ANSI_CHARSET = 0;
+constexpr unsigned char DEFAULT_CHARSET = 1;
+constexpr unsigned char RUSSIAN_CHARSET = 204;
+#endif
+
+// The VCL reflects a parent's WM_NOTIFY back to the control as CN_NOTIFY.
+constexpr UINT CN_BASE = 0xBC00;
+constexpr UINT CN_NOTIFY = CN_BASE + 0x004E;
+
+#ifndef WM_NOTIFY  // the system's headers, where they came first, declare the rest themselves
 
 // Messages.
 constexpr UINT WM_NOTIFY = 0x004E;
@@ -36,9 +77,6 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_USER = 0x0400;
-// The VCL reflects a parent's WM_NOTIFY back to the control as CN_NOTIFY.
-constexpr UINT CN_BASE = 0xBC00;
-constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 
 // Mouse-key state in a mouse message's wParam.
 constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -115,49 +153,14 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// The tree control's items and its end-of-label-edit notification.
-struct _TREEITEM;
-typedef _TREEITEM* HTREEITEM;
-
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-
-constexpr UINT TVIF_TEXT = 0x0001;
-constexpr UINT TVIF_IMAGE = 0x0002;
-constexpr UINT TVIF_PARAM = 0x0004;
-constexpr UINT TVIF_STATE = 0x0008;
-constexpr UINT TVIF_HANDLE = 0x0010;
-constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
-constexpr UINT TVIF_CHILDREN = 0x0040;
-
-struct TVITEMA {
-    UINT mask;
-    HTREEITEM hItem;
-    UINT state;
-    UINT stateMask;
-    LPSTR pszText;
-    int cchTextMax;
-    int iImage;
-    int iSelectedImage;
-    int cChildren;
-    LPARAM lParam;
-};
-
-struct NMTVDISPINFOA {
-    NMHDR hdr;
-    TVITEMA item;
-};
-
-constexpr UINT TVN_FIRST = 0U - 400U;
-constexpr UINT TVN_BEGINLABELEDITA = TVN_FIRST - 10;  // -410
-constexpr UINT TVN_ENDLABELEDITA = TVN_FIRST - 11;    // -411
-
 // Posts a message to the window's own queue; the window handles it after the current message.
 // Called on the user-interface thread (the program has no other). Fails (FALSE) for a handle
 // that names no window.
+#ifdef _WIN32
+extern "C" __declspec(dllimport) BOOL
+    __stdcall PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#else
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#endif
 
-#endif  // !_WIN32
+#endif  // !WM_NOTIFY

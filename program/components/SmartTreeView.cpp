@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/TreeNotify.h"
 #include "program/components/SmartListView.h"
 #include "program/components/UpdateBracket.h"
 

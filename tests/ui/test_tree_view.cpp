@@ -10,6 +10,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/TreeNotify.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 
