@@ -43,6 +43,8 @@ enum TStockPicture {
     spRefresh,
     spAbout,
 };
+// How many stock pictures there are (spAbout stays the last one).
+constexpr int StockPictureCount = spAbout + 1;
 
 struct TImageEntry {
     TStockPicture Stock = spNone;

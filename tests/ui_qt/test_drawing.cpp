@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-#include "platform/ui/qt/AlignLayout.h"
+#include "platform/ui/AlignLayout.h"
 #include "platform/ui/qt/QtPictures.h"
 #include "tests/ui_qt/SampleForm.h"
 

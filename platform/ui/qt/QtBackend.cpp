@@ -14,7 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Toolbar97.h"
-#include "platform/ui/qt/AlignLayout.h"
+#include "platform/ui/AlignLayout.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
 #include "platform/ui/qt/QtMessageBox.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/qt/AlignLayout.h"
+#include "platform/ui/AlignLayout.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,0 +1,239 @@
+// The list view over the system's list control as a virtual list: the control holds only the
+// number of rows and asks the model for the texts and pictures of the rows it draws, so that
+// filling even a large list costs one count update, and a bracket draws once at its end. Mouse
+// presses, double-clicks and keys go to the list's entry points; header clicks to ClickColumn.
+#include "platform/ui/win32/Win32Api.h"
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/win32/Win32PeerKinds.h"
+
+namespace {
+class TListPeer : public TWin32Peer {
+public:
+    TListPeer(TWin32Backend& backend, TCustomListView* list)
+        : TWin32Peer(backend, list), FList(list)
+    {
+    }
+
+    void Create(HWND parent) override
+    {
+        MakeWindow(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", Style(), parent);
+        ListView_SetExtendedListViewStyleEx(Window(), LVS_EX_FULLROWSELECT,
+                                            FList->RowSelect() ? LVS_EX_FULLROWSELECT : 0);
+    }
+
+    void SyncAll() override
+    {
+        SyncImages();
+        SyncColumns();
+        SyncItems();
+        TWin32Peer::SyncAll();
+    }
+
+    void Changed(TUIChange what, const void* detail) override
+    {
+        const auto* item = static_cast<const TListItem*>(detail);
+        switch (what) {
+            case TUIChange::Items:
+                // One item changed in place: only its row is drawn again.
+                if (item && FList->Items().Count() == FShownCount && !item->Deleting()) {
+                    ListView_RedrawItems(Window(), item->Index(), item->Index());
+                } else {
+                    SyncItems();
+                }
+                break;
+            case TUIChange::ItemDeleting:
+                break;  // rows are asked for by index, and the count follows at the end
+            case TUIChange::Columns:
+                SyncColumns();
+                break;
+            case TUIChange::Selection:
+                SyncSelection();
+                break;
+            case TUIChange::Picture:
+                SyncImages();
+                InvalidateRect(Window(), nullptr, TRUE);
+                break;
+            case TUIChange::Options: {
+                const LONG_PTR visible = GetWindowLongPtrA(Window(), GWL_STYLE) & WS_VISIBLE;
+                SetWindowLongPtrA(Window(), GWL_STYLE, static_cast<LONG_PTR>(Style()) | visible);
+                ListView_SetExtendedListViewStyleEx(Window(), LVS_EX_FULLROWSELECT,
+                                                    FList->RowSelect() ? LVS_EX_FULLROWSELECT : 0);
+                InvalidateRect(Window(), nullptr, TRUE);
+                break;
+            }
+            default:
+                TWin32Peer::Changed(what, detail);
+                break;
+        }
+    }
+
+    LRESULT Notify(NMHDR* header) override
+    {
+        switch (header->code) {
+            case LVN_GETDISPINFOA:
+                Describe(reinterpret_cast<NMLVDISPINFOA*>(header)->item);
+                return 0;
+            case LVN_COLUMNCLICK: {
+                const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+                TCustomListView* list = FList;
+                Application->RunGuarded(list, [list, column] { list->ClickColumn(column); });
+                return 0;
+            }
+            default:
+                return 0;
+        }
+    }
+
+    bool Message(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        switch (msg) {
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_RBUTTONDOWN:
+                SetFocus(Window());
+                Mouse(msg, wParam, lParam);
+                result = 0;
+                return true;
+            case WM_RBUTTONUP:
+            case WM_CONTEXTMENU:
+            case WM_LBUTTONUP:
+            case WM_MBUTTONDOWN:
+                result = 0;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    DWORD Style() const
+    {
+        DWORD style = WS_CHILD | WS_TABSTOP | LVS_OWNERDATA | LVS_SINGLESEL;
+        switch (FList->ViewStyle()) {
+            case vsIcon:
+                style |= LVS_ICON;
+                break;
+            case vsSmallIcon:
+                style |= LVS_SMALLICON;
+                break;
+            case vsList:
+                style |= LVS_LIST;
+                break;
+            default:
+                style |= LVS_REPORT;
+                break;
+        }
+        if (!FList->HideSelection()) style |= LVS_SHOWSELALWAYS;
+        if (!FList->ShowColumnHeaders()) style |= LVS_NOCOLUMNHEADER;
+        if (!FList->ColumnClick()) style |= LVS_NOSORTHEADER;
+        return style;
+    }
+
+    void SyncImages()
+    {
+        ListView_SetImageList(Window(), Backend().ImageListOf(FList->SmallImages()), LVSIL_SMALL);
+        ListView_SetImageList(Window(), Backend().ImageListOf(FList->LargeImages()), LVSIL_NORMAL);
+    }
+
+    void SyncColumns()
+    {
+        HWND w = Window();
+        SendMessageA(w, WM_SETREDRAW, FALSE, 0);
+        while (ListView_DeleteColumn(w, 0)) {
+        }
+        TListColumns& columns = FList->Columns();
+        for (int i = 0; i < columns.Count(); ++i) {
+            TListColumn* column = columns[i];
+            LVCOLUMNA c{};
+            c.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+            c.fmt = column->Alignment() == taRightJustify ? LVCFMT_RIGHT
+                    : column->Alignment() == taCenter     ? LVCFMT_CENTER
+                                                          : LVCFMT_LEFT;
+            c.cx = column->Width();
+            AnsiString caption = column->Caption();
+            c.pszText = &caption[0];
+            c.iSubItem = i;
+            SendMessageA(w, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&c));
+        }
+        SendMessageA(w, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(w, nullptr, TRUE);
+    }
+
+    void SyncItems()
+    {
+        const int count = FList->Items().Count();
+        if (count != FShownCount) {
+            TSyncScope sync(*this);
+            ListView_SetItemCountEx(Window(), count, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+            FShownCount = count;
+        }
+        InvalidateRect(Window(), nullptr, TRUE);
+        SyncSelection();
+        Backend().CountRebuild();
+    }
+
+    // What the control draws for a row, asked when it draws it.
+    void Describe(LVITEMA& row)
+    {
+        TListItems& items = FList->Items();
+        TListItem* item = row.iItem >= 0 && row.iItem < items.Count() ? items[row.iItem] : nullptr;
+        if (row.mask & LVIF_TEXT) {
+            AnsiString text;
+            if (item && row.iSubItem == 0)
+                text = item->Caption();
+            else if (item && row.iSubItem - 1 < item->SubItems().Count())
+                text = item->SubItems()[row.iSubItem - 1];
+            CopyText(text, row.pszText, row.cchTextMax);
+        }
+        if (row.mask & LVIF_IMAGE) row.iImage = item ? item->ImageIndex() : -1;
+        if (row.mask & LVIF_STATE) row.state = 0;
+    }
+
+    // Only the rows whose state changes are touched: clearing every row's state costs a pass
+    // over the whole list.
+    void SyncSelection()
+    {
+        HWND w = Window();
+        TSyncScope sync(*this);
+        TListItem* selected = FList->Selected();
+        const int index = selected && selected->Index() < FShownCount ? selected->Index() : -1;
+        constexpr UINT Marks = LVIS_SELECTED | LVIS_FOCUSED;
+        if (FShownSelected >= 0 && FShownSelected != index && FShownSelected < FShownCount)
+            ListView_SetItemState(w, FShownSelected, 0, Marks);
+        FShownSelected = index;
+        if (index < 0) return;
+        ListView_SetItemState(w, index, Marks, Marks);
+        ListView_EnsureVisible(w, index, FALSE);
+    }
+
+    void Mouse(UINT msg, WPARAM keys, LPARAM lParam)
+    {
+        LVHITTESTINFO hit{};
+        hit.pt.x = static_cast<short>(LOWORD(lParam));
+        hit.pt.y = static_cast<short>(HIWORD(lParam));
+        const int index = ListView_HitTest(Window(), &hit);
+        TListItems& items = FList->Items();
+        TListItem* item = index >= 0 && index < items.Count() ? items[index] : nullptr;
+        TCustomListView* list = FList;
+        if (msg == WM_LBUTTONDBLCLK) {
+            Application->RunGuarded(list, [list, item] { list->DoubleClickItem(item); });
+            return;
+        }
+        const TMouseButton button = msg == WM_RBUTTONDOWN ? mbRight : mbLeft;
+        const TShiftState shift = MouseShiftState(keys);
+        Application->RunGuarded(
+            list, [list, item, button, shift] { list->ClickItem(item, button, shift); });
+    }
+
+    TCustomListView* FList;
+    int FShownCount = 0;
+    int FShownSelected = -1;
+};
+}  // namespace
+
+std::unique_ptr<TWin32Peer> MakeListPeer(TWin32Backend& backend, TCustomListView* list)
+{
+    return std::make_unique<TListPeer>(backend, list);
+}

@@ -1,0 +1,178 @@
+#include "platform/ui/win32/Win32Api.h"
+
+#include "platform/ui/win32/Win32Peer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Toolbar97.h"
+#include "platform/ui/TreeView.h"
+#include "platform/ui/win32/Win32PeerKinds.h"
+
+namespace {
+constexpr UINT_PTR SubclassId = 0x56544C;
+}
+
+TWin32Peer::TWin32Peer(TWin32Backend& backend, TControl* control)
+    : FBackend(backend), FControl(control)
+{
+}
+
+TWin32Peer::~TWin32Peer()
+{
+    for (HWND w : FSubclassed) {
+        RemoveWindowSubclass(w, SubclassProc, SubclassId);
+        FBackend.UnregisterWindow(w);
+    }
+    if (FWindow) {
+        FBackend.UnregisterWindow(FWindow);
+        // Its children go with it; their peers were dropped first and no longer route.
+        DestroyWindow(FWindow);
+    }
+}
+
+HWND TWin32Peer::MakeWindow(DWORD exStyle, const char* className, const char* text, DWORD style,
+                            HWND parent)
+{
+    FWindow = CreateWindowExA(exStyle, className, text, style, 0, 0, 0, 0, parent, nullptr,
+                              FBackend.Instance(), nullptr);
+    if (!FWindow) return nullptr;
+    FBackend.RegisterWindow(FWindow, this);
+    if (std::strcmp(className, TWin32Backend::HostClassName()) != 0) Subclass(FWindow);
+    return FWindow;
+}
+
+void TWin32Peer::Subclass(HWND window)
+{
+    if (!window) return;
+    SetWindowSubclass(window, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+    FSubclassed.push_back(window);
+    if (window != FWindow) FBackend.RegisterWindow(window, this);
+}
+
+LRESULT CALLBACK TWin32Peer::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR data)
+{
+    auto* peer = reinterpret_cast<TWin32Peer*>(data);
+    if (msg == WM_SETCURSOR && peer->FBackend.Waiting()) {
+        ::SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+        return TRUE;
+    }
+    LRESULT result = 0;
+    if (peer->Message(msg, wParam, lParam, result)) return result;
+    return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+bool TWin32Peer::Message(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    return false;
+}
+
+TRect TWin32Peer::ClientRect() const
+{
+    HWND host = ClientHost();
+    RECT r{};
+    if (host) GetClientRect(host, &r);
+    return TRect(r.left, r.top, r.right, r.bottom);
+}
+
+void TWin32Peer::Place(const TRect& r)
+{
+    FLaidOut = r;
+    if (FWindow)
+        SetWindowPos(FWindow, nullptr, r.Left, r.Top, std::max(0, r.Width()),
+                     std::max(0, r.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32Peer::SyncAll()
+{
+    if (!FWindow) return;
+    ApplyFont();
+    EnableWindow(FWindow, FControl->Enabled());
+    ApplyVisible();
+}
+
+void TWin32Peer::ApplyVisible()
+{
+    if (!FWindow) return;
+    const bool show = ShouldShow();
+    if (show != (IsWindowVisible(FWindow) != FALSE) || !show)
+        ShowWindow(FWindow, show ? SW_SHOWNA : SW_HIDE);
+}
+
+void TWin32Peer::ApplyFont()
+{
+    if (FWindow) SendMessageA(FWindow, WM_SETFONT, (WPARAM)FBackend.FontOf(FControl->Font()), TRUE);
+}
+
+void TWin32Peer::Changed(TUIChange what, const void* detail)
+{
+    if (!FWindow) return;
+    switch (what) {
+        case TUIChange::Visible:
+            ApplyVisible();
+            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            break;
+        case TUIChange::Bounds:
+            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            break;
+        case TUIChange::Enabled:
+            EnableWindow(FWindow, FControl->Enabled());
+            break;
+        case TUIChange::Font:
+            ApplyFont();
+            break;
+        case TUIChange::Text:
+            SetWindowTextA(FWindow, FControl->Text().c_str());
+            break;
+        default:
+            break;
+    }
+}
+
+std::unique_ptr<TWin32Peer> MakePeer(TWin32Backend& backend, TControl* control)
+{
+    if (auto* form = dynamic_cast<TCustomForm*>(control)) return MakeFormPeer(backend, form);
+    if (auto* tree = dynamic_cast<TCustomTreeView*>(control)) return MakeTreePeer(backend, tree);
+    if (auto* list = dynamic_cast<TCustomListView*>(control)) return MakeListPeer(backend, list);
+    if (auto* pages = dynamic_cast<TPageControl*>(control))
+        return MakePageControlPeer(backend, pages);
+    if (auto* sheet = dynamic_cast<TTabSheet*>(control)) return MakeTabSheetPeer(backend, sheet);
+    if (auto* toolbar = dynamic_cast<TToolbar97*>(control))
+        return MakeToolbarPeer(backend, toolbar);
+    if (dynamic_cast<TToolbarButton97*>(control) || dynamic_cast<TToolbarSep97*>(control))
+        return nullptr;
+    return MakeStandardPeer(backend, control);
+}
+
+TShiftState CurrentShiftState()
+{
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    return shift;
+}
+
+TShiftState MouseShiftState(WPARAM keys)
+{
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT) shift |= ssShift;
+    if (keys & MK_CONTROL) shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    if (keys & MK_LBUTTON) shift |= ssLeft;
+    if (keys & MK_RBUTTON) shift |= ssRight;
+    if (keys & MK_MBUTTON) shift |= ssMiddle;
+    return shift;
+}
+
+void CopyText(const AnsiString& text, char* buffer, int size)
+{
+    if (!buffer || size <= 0) return;
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
