@@ -251,7 +251,7 @@ HIMAGELIST TWin32Backend::ImageListOf(const TCustomImageList* images)
 // ---------------------------------------------------------------------------------------------
 // State changes
 
-void TWin32Backend::Changed(TComponent* component, TUIChange what, const void* detail)
+void TWin32Backend::Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail)
 {
     if (auto* menu = dynamic_cast<TMenu*>(component)) {
         MenuChanged(menu);
@@ -267,12 +267,12 @@ void TWin32Backend::Changed(TComponent* component, TUIChange what, const void* d
         if (it == FImageLists.end()) return;
         HIMAGELIST old = it->second;
         FImageLists.erase(it);
-        for (auto& entry : FPeers) entry.second->Changed(TUIChange::Picture, nullptr);
+        for (auto& entry : FPeers) entry.second->Changed(TUIChange::Picture, {});
         ImageList_Destroy(old);
     }
 }
 
-void TWin32Backend::ControlChanged(TControl* control, TUIChange what, const void* detail)
+void TWin32Backend::ControlChanged(TControl* control, TUIChange what, const TUIChangeDetail& detail)
 {
     if (what == TUIChange::Parent) {
         ParentChanged(control);

@@ -72,7 +72,7 @@ public:
     void Dispatch(MSG& msg);
 
     // TUIBackend
-    void Changed(TComponent* component, TUIChange what, const void* detail) override;
+    void Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail) override;
     void Destroying(TComponent* component) override;
     void RunMessageLoop() override;
     void QuitMessageLoop() override;
@@ -99,7 +99,7 @@ private:
         bool Ended;
     };
     static LRESULT CALLBACK ServiceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-    void ControlChanged(TControl* control, TUIChange what, const void* detail);
+    void ControlChanged(TControl* control, TUIChange what, const TUIChangeDetail& detail);
     void ParentChanged(TControl* control);
     void MenuChanged(TMenu* menu);
     void RebuildMenuBars();

@@ -54,7 +54,7 @@ public:
         UpdateWindow(w);
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         switch (what) {
             case TUIChange::Visible:

@@ -31,9 +31,9 @@ public:
         TWin32Peer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
-        const auto* item = static_cast<const TListItem*>(detail);
+        const TListItem* item = detail.Item();
         switch (what) {
             case TUIChange::Items:
                 // One item changed in place: only its row is drawn again.

@@ -49,7 +49,7 @@ public:
         TWin32Peer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         switch (what) {
             case TUIChange::Items:
@@ -149,13 +149,13 @@ public:
         return FSheet->Visible() && pages && pages->ActivePage() == FSheet;
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         TPageControl* pages = FSheet->PageControl();
         TWin32Peer* pagesPeer = pages ? Backend().PeerOf(pages) : nullptr;
         if (what == TUIChange::Text || what == TUIChange::Visible) {
             // The caption is the tab's; a hidden tab is one tab less.
-            if (pagesPeer) pagesPeer->Changed(TUIChange::Items, nullptr);
+            if (pagesPeer) pagesPeer->Changed(TUIChange::Items, {});
             if (what == TUIChange::Visible) ApplyVisible();
             return;
         }

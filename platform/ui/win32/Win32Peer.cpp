@@ -108,7 +108,7 @@ void TWin32Peer::ApplyFont()
     if (FWindow) SendMessageA(FWindow, WM_SETFONT, (WPARAM)FBackend.FontOf(FControl->Font()), TRUE);
 }
 
-void TWin32Peer::Changed(TUIChange what, const void* detail)
+void TWin32Peer::Changed(TUIChange what, const TUIChangeDetail& detail)
 {
     if (!FWindow) return;
     switch (what) {

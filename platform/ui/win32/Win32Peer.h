@@ -27,7 +27,7 @@ public:
 
     // Applies the whole state (after the peer and its children were made).
     virtual void SyncAll();
-    virtual void Changed(TUIChange what, const void* detail);
+    virtual void Changed(TUIChange what, const TUIChangeDetail& detail);
     // A notification from its window (WM_NOTIFY reaching the parent host).
     virtual LRESULT Notify(NMHDR* header) { return 0; }
     // A command from its window (WM_COMMAND reaching the parent host).

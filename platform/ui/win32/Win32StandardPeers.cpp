@@ -40,7 +40,7 @@ public:
     {
         MakeWindow(0, "STATIC", FLabel->Caption().c_str(), WS_CHILD | Style(), parent);
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Options) {
             const LONG_PTR visible = GetWindowLongPtrA(Window(), GWL_STYLE) & WS_VISIBLE;
@@ -82,7 +82,7 @@ public:
         SyncSelection();
         TWin32Peer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text)
             SyncText();
@@ -138,7 +138,7 @@ public:
         SyncText();
         TWin32Peer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text) {
             SyncText();
@@ -180,7 +180,7 @@ public:
         MakeWindow(0, "BUTTON", FButton->Caption().c_str(), WS_CHILD | WS_TABSTOP | Style(),
                    parent);
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Options) {
             SendMessageA(Window(), BM_SETSTYLE, Style(), TRUE);
@@ -214,7 +214,7 @@ public:
         SyncState();
         TWin32Peer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Checked)
             SyncState();
@@ -259,7 +259,7 @@ public:
         return TRect(r.Left + inset, r.Top + inset, std::max(r.Left + inset, r.Right - inset),
                      std::max(r.Top + inset, r.Bottom - inset));
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text || what == TUIChange::Options) {
             InvalidateRect(Window(), nullptr, TRUE);
@@ -343,7 +343,7 @@ public:
         SyncPanels();
         TWin32Peer::SyncAll();
     }
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Text || what == TUIChange::Items || what == TUIChange::Options)
             SyncPanels();

@@ -43,7 +43,7 @@ public:
         TWin32Peer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (what == TUIChange::Picture) {
             Rebuild();

@@ -31,9 +31,9 @@ public:
         TWin32Peer::SyncAll();
     }
 
-    void Changed(TUIChange what, const void* detail) override
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
-        const auto* node = static_cast<const TTreeNode*>(detail);
+        const TTreeNode* node = detail.Node();
         switch (what) {
             case TUIChange::Items:
                 if (node)
