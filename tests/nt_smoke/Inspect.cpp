@@ -15,6 +15,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,10 @@ int ClickTree(HWND top, const std::string& path, bool button)
         RECT r;
         if (!TreeItemRect(tree, item, r)) continue;
         const int indent = static_cast<int>(TreeView_GetIndent(tree));
-        Click(tree, button ? r.left - indent / 2 - 1 : r.left + 4, (r.top + r.bottom) / 2);
+        // The expand button sits in the middle of the item's level's indent (the roots' too).
+        const int level = static_cast<int>(std::count(path.begin(), path.end(), '/'));
+        const int buttonX = level * indent + indent / 2 - GetScrollPos(tree, SB_HORZ);
+        Click(tree, button ? buttonX : r.left + 4, (r.top + r.bottom) / 2);
         return 0;
     }
     std::fprintf(stderr, "no tree item %s\n", path.c_str());

@@ -86,8 +86,9 @@ TWin32Backend::TWin32Backend(HINSTANCE instance) : FInstance(instance)
     service.hInstance = instance;
     service.lpszClassName = "VantorelService";
     RegisterClassExA(&service);
-    FService = CreateWindowExA(0, service.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               instance, nullptr);
+    // A window that is never shown (message-only windows are newer than NT 4.0).
+    FService = CreateWindowExA(WS_EX_TOOLWINDOW, service.lpszClassName, "", WS_POPUP, 0, 0, 0, 0,
+                               nullptr, nullptr, instance, nullptr);
 
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof(metrics);

@@ -108,7 +108,7 @@ private:
     HWND ActiveWindow() const;
 
     HINSTANCE FInstance;
-    HWND FService = nullptr;  // a message-only window: timers, posted messages, menu rebuilds
+    HWND FService = nullptr;  // a hidden window: timers, posted messages, menu rebuilds
     std::unordered_map<const TComponent*, std::unique_ptr<TWin32Peer>> FPeers;
     std::unordered_map<HWND, TWin32Peer*> FWindows;
     std::unordered_map<UINT_PTR, TTimer*> FTimerOfId;

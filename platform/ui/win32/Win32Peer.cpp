@@ -13,8 +13,11 @@
 #include "platform/ui/win32/Win32PeerKinds.h"
 
 namespace {
-constexpr UINT_PTR SubclassId = 0x56544C;
-}
+// The peer of a subclassed window and the procedure it had before, as window properties: the
+// classic way of subclassing, which every system the program runs on has.
+constexpr const char* PeerProperty = "VantorelPeer";
+constexpr const char* ProcedureProperty = "VantorelProcedure";
+}  // namespace
 
 TWin32Peer::TWin32Peer(TWin32Backend& backend, TControl* control)
     : FBackend(backend), FControl(control)
@@ -24,7 +27,10 @@ TWin32Peer::TWin32Peer(TWin32Backend& backend, TControl* control)
 TWin32Peer::~TWin32Peer()
 {
     for (HWND w : FSubclassed) {
-        RemoveWindowSubclass(w, SubclassProc, SubclassId);
+        if (auto old = reinterpret_cast<WNDPROC>(GetPropA(w, ProcedureProperty)))
+            SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropA(w, ProcedureProperty);
+        RemovePropA(w, PeerProperty);
         FBackend.UnregisterWindow(w);
     }
     if (FWindow) {
@@ -48,22 +54,28 @@ HWND TWin32Peer::MakeWindow(DWORD exStyle, const char* className, const char* te
 void TWin32Peer::Subclass(HWND window)
 {
     if (!window) return;
-    SetWindowSubclass(window, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+    SetPropA(window, PeerProperty, this);
+    const LONG_PTR old =
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc));
+    SetPropA(window, ProcedureProperty, reinterpret_cast<HANDLE>(old));
     FSubclassed.push_back(window);
     if (window != FWindow) FBackend.RegisterWindow(window, this);
 }
 
-LRESULT CALLBACK TWin32Peer::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR id, DWORD_PTR data)
+LRESULT CALLBACK TWin32Peer::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* peer = reinterpret_cast<TWin32Peer*>(data);
-    if (msg == WM_SETCURSOR && peer->FBackend.Waiting()) {
-        ::SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
-        return TRUE;
+    auto* peer = static_cast<TWin32Peer*>(GetPropA(window, PeerProperty));
+    auto old = reinterpret_cast<WNDPROC>(GetPropA(window, ProcedureProperty));
+    if (!old) return DefWindowProcA(window, msg, wParam, lParam);
+    if (peer) {
+        if (msg == WM_SETCURSOR && peer->FBackend.Waiting()) {
+            ::SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+            return TRUE;
+        }
+        LRESULT result = 0;
+        if (peer->Message(msg, wParam, lParam, result)) return result;
     }
-    LRESULT result = 0;
-    if (peer->Message(msg, wParam, lParam, result)) return result;
-    return DefSubclassProc(window, msg, wParam, lParam);
+    return CallWindowProcA(old, window, msg, wParam, lParam);
 }
 
 bool TWin32Peer::Message(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)

@@ -64,8 +64,7 @@ protected:
     };
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     TWin32Backend& FBackend;
     TControl* FControl;
     HWND FWindow = nullptr;
