@@ -20,4 +20,6 @@ add_subdirectory(shared)
 add_subdirectory(platform/ntkernel)
 add_subdirectory(driver)
 add_subdirectory(tests/driver)
+# The window's parts, after the layers below them (wherever the root lists those for NT, this
+# include goes after them).
 include(cmake/NtWindow.cmake)
