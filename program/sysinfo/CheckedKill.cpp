@@ -30,8 +30,14 @@ private:
 
 const TKillSystem& SystemKill()
 {
-    static const TKillSystem system = {OpenProcess, GetProcessCreationTime, TerminateProcess,
-                                       CloseHandle, Sleep};
+    // Through lambdas: the system's own functions have the system's calling convention.
+    static const TKillSystem system = {
+        [](DWORD access, BOOL inherit, DWORD pid) { return OpenProcess(access, inherit, pid); },
+        GetProcessCreationTime,
+        [](HANDLE process, UINT exitCode) { return TerminateProcess(process, exitCode); },
+        [](HANDLE handle) { return CloseHandle(handle); },
+        [](DWORD milliseconds) { Sleep(milliseconds); },
+    };
     return system;
 }
 

@@ -83,7 +83,9 @@ TEST(SnapshotJson, EveryCommandIsOneDocumentWithTheFieldsOfTheTextForm)
             std::vector<std::string> fields;
             for (const auto& [name, value] : record.items()) fields.push_back(name);
             ASSERT_EQ(fields, columns);
-            if (c.numberField) EXPECT_TRUE(record.at(c.numberField).is_number_unsigned());
+            if (c.numberField) {
+                EXPECT_TRUE(record.at(c.numberField).is_number_unsigned());
+            }
         }
     }
     kill(child, SIGKILL);
