@@ -146,8 +146,9 @@ THelperReply THelperRequests::QueryObjectName(const uint8_t* input, size_t input
     if (result == TNameResult::Named) {
         const std::u16string units = NameToUtf16(name, KVO_LINUX_NAME_BUDGET / sizeof(char16_t));
         const size_t bytes = std::min(units.size() * sizeof(char16_t), outputLength);
-        reply.Output.resize(bytes);
-        std::memcpy(reply.Output.data(), units.data(), bytes);
+        // An output length of 0 asks only whether the object is there: nothing to copy.
+        reply.Output.assign(reinterpret_cast<const uint8_t*>(units.data()),
+                            reinterpret_cast<const uint8_t*>(units.data()) + bytes);
     }
     return reply;
 }

@@ -286,6 +286,9 @@ TEST_F(HelperFixture, ObjectNameInputAndOutputLengths)
     EXPECT_EQ(reply.Status, KVO_STATUS_SUCCESS);
     ASSERT_EQ(reply.Output.size(), 10u);
     EXPECT_EQ(std::memcmp(reply.Output.data(), u"/a/na", 10), 0);
+    reply = helper.Handle(IOCTL_QUERY_OBJECT_NAME, input, 8, 0);  // no room: named, no bytes
+    EXPECT_EQ(reply.Status, KVO_STATUS_SUCCESS);
+    EXPECT_TRUE(reply.Output.empty());
 
     // References that name no process.
     for (const uint64_t bad : {uint64_t(0), KvoObjectReference(0, 1),
