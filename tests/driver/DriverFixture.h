@@ -42,7 +42,7 @@ protected:
     static std::u16string NameOf(const ntk::Completion& c)
     {
         std::u16string name(c.Output.size() / 2, u'\0');
-        std::memcpy(&name[0], c.Output.data(), name.size() * 2);
+        if (!name.empty()) std::memcpy(&name[0], c.Output.data(), name.size() * 2);
         return name;
     }
 

@@ -78,7 +78,8 @@ TEST_P(NameCut, ALongerNameIsCutToTheRoomAndSucceeds)
     ntk::Completion c = QueryName(event, GetParam().OutputLength);
     EXPECT_EQ(c.Status, STATUS_SUCCESS);
     EXPECT_EQ(c.Information, GetParam().Bytes);
-    EXPECT_EQ(0, std::memcmp(c.Output.data(), name.data(), c.Output.size()));
+    EXPECT_TRUE(c.Output.empty() ||
+                std::memcmp(c.Output.data(), name.data(), c.Output.size()) == 0);
     EXPECT_EQ(ntk::PointerCount(event), 1);
 }
 

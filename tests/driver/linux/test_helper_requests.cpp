@@ -259,7 +259,7 @@ TEST_F(HelperFixture, ObjectNamesFromAFakeProcTree)
                           KVO_NAME_CLIENT_BUFFER);
         EXPECT_EQ(reply.Status, c.Status) << c.Fd;
         std::u16string name(reply.Output.size() / 2, u'\0');
-        std::memcpy(&name[0], reply.Output.data(), name.size() * 2);
+        if (!name.empty()) std::memcpy(&name[0], reply.Output.data(), name.size() * 2);
         EXPECT_EQ(name, c.Name) << c.Fd;
     }
 }
