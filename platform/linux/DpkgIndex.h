@@ -1,14 +1,14 @@
 // Which Debian package owns a file: an index path -> short description over dpkg's database,
-// built once, on first use, from a root folder (the machine's is /var/lib/dpkg).
+// made once, on first use, from a root folder (the machine's is /var/lib/dpkg). Reading every
+// package's file list costs more than the rest of a snapshot, so the index is kept in a cache
+// file while the database stays the same, and later runs map that file instead.
 #pragma once
 
-#include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
+
+#include "platform/linux/DpkgOwnerTable.h"
 
 namespace vlinux {
 
@@ -18,7 +18,9 @@ std::string MergedUsrTwin(const std::string& path);
 
 class DpkgIndex {
 public:
-    explicit DpkgIndex(std::string root = "/var/lib/dpkg");
+    // cacheFile: where the index is kept between runs; empty keeps it in memory only.
+    explicit DpkgIndex(std::string root = "/var/lib/dpkg", std::string cacheFile = {});
+    ~DpkgIndex();
     DpkgIndex(const DpkgIndex&) = delete;
     DpkgIndex& operator=(const DpkgIndex&) = delete;
 
@@ -32,15 +34,23 @@ public:
 private:
     void BuildOnce() const;
     void Build() const;
+    bool MapCache(const DpkgStamp& stamp) const;
+    std::string ReadLists(const DpkgStamp& stamp) const;
+    void WriteCache(const std::string& block) const;
     bool Lookup(std::string_view path, std::string& description) const;
 
     std::string root_;
+    std::string cacheFile_;
     mutable std::once_flag built_;
-    // The .list files' texts; the index's keys point into them (a deque never moves them).
-    mutable std::deque<std::string> lists_;
-    mutable std::vector<std::string> descriptions_;
-    mutable std::unordered_map<std::string_view, uint32_t> owners_;
+    mutable DpkgOwnerTable table_;
+    mutable std::string made_;              // the table when it was made in this run
+    mutable const void* mapped_ = nullptr;  // or the cache file's mapping
+    mutable size_t mappedBytes_ = 0;
 };
+
+// Where the machine's index is kept for the user: $XDG_CACHE_HOME/vantorel/dpkg-owners, else
+// under ~/.cache; empty when the user has no home folder.
+std::string DpkgCacheFile();
 
 // The machine's database, read on first use and kept for the rest of the run.
 const DpkgIndex& SystemDpkgIndex();

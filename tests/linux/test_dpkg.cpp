@@ -177,4 +177,113 @@ TEST(DpkgIndex, MissingDatabaseDescribesNothing)
     EXPECT_EQ(index.PathCount(), 0u);
 }
 
+// A database of one package in a folder of its own, with a cache file beside it.
+class DpkgCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vt-dpkg-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_EQ(mkdir((dir_ + "/info").c_str(), 0755), 0);
+        WriteStatus("the tool");
+        Write(dir_ + "/info/tool.list", "/usr\n/usr/bin\n/usr/bin/tool\n");
+        cache_ = dir_ + "/home/.cache/vantorel/dpkg-owners";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    static void Write(const std::string& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    // dpkg replaces its status file by renaming a new one over it.
+    void WriteStatus(const std::string& description)
+    {
+        Write(dir_ + "/status-new",
+              "Package: tool\nStatus: install ok installed\nDescription: " + description + "\n");
+        ASSERT_EQ(rename((dir_ + "/status-new").c_str(), (dir_ + "/status").c_str()), 0);
+    }
+    std::string Describe(const std::string& path) const
+    {
+        const vlinux::DpkgIndex index(dir_, cache_);
+        std::string description;
+        return index.Describe(path, description) ? description : "-";
+    }
+
+    std::string dir_, cache_;
+};
+
+TEST_F(DpkgCache, IsUsedWhileTheDatabaseStaysTheSame)
+{
+    EXPECT_EQ(Describe("/usr/bin/tool"), "the tool");
+    struct stat st;
+    ASSERT_EQ(stat(cache_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A list rewritten in place changes neither the status file nor the info folder: the
+    // next run answers from the cache, which still has the old list.
+    Write(dir_ + "/info/tool.list", "/usr/bin/other\n");
+    EXPECT_EQ(Describe("/usr/bin/tool"), "the tool");
+    EXPECT_EQ(Describe("/usr/bin/other"), "-");
+
+    // Once dpkg has written its status again the lists are read again.
+    WriteStatus("the new tool");
+    EXPECT_EQ(Describe("/usr/bin/tool"), "-");
+    EXPECT_EQ(Describe("/usr/bin/other"), "the new tool");
+    EXPECT_EQ(Describe("/usr/bin/other"), "the new tool");  // from the new cache
+}
+
+TEST_F(DpkgCache, ADamagedOrForeignCacheIsMadeAgain)
+{
+    ASSERT_EQ(Describe("/usr/bin/tool"), "the tool");
+    std::string good;
+    {
+        std::ifstream in(cache_, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), 64u);
+    std::string flipped = good;
+    flipped[0] ^= 0x20;
+    std::string huge = good;
+    huge[60] = '\x7f';  // the text length past the end of the file
+    const struct {
+        const char* what;
+        std::string bytes;
+        mode_t mode;
+    } cases[] = {
+        {"empty", "", 0600},
+        {"header only", good.substr(0, 64), 0600},
+        {"cut short", good.substr(0, good.size() - 3), 0600},
+        {"longer", good + "x", 0600},
+        {"other magic", flipped, 0600},
+        {"text length", huge, 0600},
+        {"others may write it", good, 0622},
+    };
+    for (const auto& c : cases) {
+        unlink(cache_.c_str());
+        Write(cache_, c.bytes);
+        ASSERT_EQ(chmod(cache_.c_str(), c.mode), 0);
+        // The damaged cache carries the database's stamp; were it believed, the list that was
+        // rewritten in place would not be read.
+        Write(dir_ + "/info/tool.list", std::string("/usr/bin/") + c.what + "\n");
+        EXPECT_EQ(Describe(std::string("/usr/bin/") + c.what), "the tool") << c.what;
+        EXPECT_EQ(Describe("/usr/bin/tool"), "-") << c.what;
+    }
+}
+
+TEST_F(DpkgCache, ASymlinkInItsPlaceIsNeitherReadNorWrittenThrough)
+{
+    ASSERT_EQ(Describe("/usr/bin/tool"), "the tool");
+    const std::string elsewhere = dir_ + "/elsewhere";
+    ASSERT_EQ(rename(cache_.c_str(), elsewhere.c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), cache_.c_str()), 0);
+    Write(dir_ + "/info/tool.list", "/usr/bin/new\n");
+    EXPECT_EQ(Describe("/usr/bin/new"), "the tool");  // read from the lists again
+    struct stat link, target;
+    ASSERT_EQ(lstat(cache_.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISREG(link.st_mode));  // the link was replaced by the new cache
+    ASSERT_EQ(stat(elsewhere.c_str(), &target), 0);
+    EXPECT_NE(link.st_ino, target.st_ino);
+}
+
 }  // namespace
