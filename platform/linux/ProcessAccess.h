@@ -19,7 +19,8 @@ struct ProcessStatus {
 bool ReadProcessStatus(HANDLE process, ProcessStatus& status);
 
 // Start time (field 22 of /proc/PID/stat) as a FILETIME value: 100 ns units since 1601-01-01,
-// from the boot time of /proc/stat plus the start time on the boot clock.
+// from the boot time of /proc/stat plus the start time on the boot clock; below one tick, the
+// process's creation serial (so the value tells apart processes of one tick).
 bool ReadProcessStartTime(HANDLE process, LONGLONG& fileTime);
 
 // Up to maxBytes bytes of a file of the process's /proc directory ("environ", "cmdline").

@@ -103,17 +103,19 @@ TEST(ProcessSnapshot, MoreThanAThousandProcessesAreAllListed)
 }
 
 // Start times have a 10 ms resolution here, so a parent that started in the same tick is
-// accepted; one that started later is a reused id.
+// accepted, whatever creation serial the units below the tick hold; one that started later is
+// a reused id.
 TEST(ProcessSnapshot, ParentRules)
 {
+    constexpr LONGLONG kTick = 100000;  // 100 ns units
     TRecordedPSAPI provider;
-    Add(provider, 1, "/sbin/init", 0, 100);     // top level
-    Add(provider, 2, "/bin/child", 1, 200);     // parent started earlier
-    Add(provider, 3, "/bin/orphan", 999, 200);  // parent ended
-    Add(provider, 4, "/bin/old", 5, 150);       // parent id reused by a younger process
-    Add(provider, 5, "/bin/young", 1, 300);
-    Add(provider, 6, "/bin/sametick", 5, 300);                   // created in the parent's tick
-    Add(provider, 7, "/bin/closed", 1, 400).FullAccess = false;  // no properties: parent 0
+    Add(provider, 1, "/sbin/init", 0, 100 * kTick);     // top level
+    Add(provider, 2, "/bin/child", 1, 200 * kTick);     // parent started earlier
+    Add(provider, 3, "/bin/orphan", 999, 200 * kTick);  // parent ended
+    Add(provider, 4, "/bin/old", 5, 150 * kTick);       // parent id reused by a younger process
+    Add(provider, 5, "/bin/young", 1, 300 * kTick + 7);
+    Add(provider, 6, "/bin/sametick", 5, 300 * kTick + 3);  // created in the parent's tick
+    Add(provider, 7, "/bin/closed", 1, 400 * kTick).FullAccess = false;  // no properties: parent 0
     std::vector<TProcessInfo> processes;
     EnsureProcesses(provider, processes);
 
