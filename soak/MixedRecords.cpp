@@ -17,6 +17,7 @@ namespace {
 struct TProcTruth {
     unsigned long long StartTicks = 0;
     unsigned long ParentPid = 0;
+    std::string Command;      // the short name between the parentheses of stat
     std::string Exe;          // empty when the link cannot be read
     std::string CommandLine;  // the arguments joined by blanks
 };
@@ -40,6 +41,9 @@ bool ReadTruth(unsigned long pid, TProcTruth& truth)
     if (!ReadText(dir + "/stat", stat)) return false;
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) return false;
+    const size_t open = stat.find('(');
+    if (open == std::string::npos || open > close) return false;
+    truth.Command = stat.substr(open + 1, close - open - 1);
     // After the command: state (3), parent (4) ... start time (22).
     std::vector<std::string> fields;
     size_t at = close + 2;
@@ -93,6 +97,33 @@ bool Matches(const std::string& shown, const std::string& before, const std::str
     return false;
 }
 
+// The names a record may give a process: its image's path or base name, or, where the image
+// cannot be read, its short name as ps shows it (in brackets for a kernel thread) or the first
+// word of its command line. A kernel worker's short name ends in the work it does now
+// ("kworker/9:0-events"), which changes from moment to moment: only the worker is compared.
+// A kernel worker's name without the work it does now: "kworker/9:0-events" and
+// "kworker/11:1H+kblockd" are the workers "kworker/9:0" and "kworker/11:1H".
+std::string Worker(const std::string& name)
+{
+    return name.substr(0, name.find_first_of("-+"));
+}
+
+bool NameMatches(std::string shown, const TProcTruth& truth)
+{
+    std::string command = truth.Command;
+    if (command.compare(0, 8, "kworker/") == 0) {
+        command = Worker(command);
+        if (shown.compare(0, 9, "[kworker/") == 0 && shown.back() == ']')
+            shown = Worker(shown.substr(0, shown.size() - 1)) + "]";
+    }
+    if (shown == command || shown == "[" + command + "]") return true;
+    if (!truth.CommandLine.empty() &&
+        shown == truth.CommandLine.substr(0, truth.CommandLine.find(' ')))
+        return true;
+    if (truth.Exe.empty()) return false;
+    return shown == truth.Exe || shown == truth.Exe.substr(truth.Exe.rfind('/') + 1);
+}
+
 }  // namespace
 
 TRoundResult RunSnapshotRound()
@@ -130,7 +161,7 @@ TRoundResult RunSnapshotRound()
         if (record.ParentPid != 0 && record.ParentPid != a.ParentPid &&
             record.ParentPid != b.ParentPid)
             wrong += " parent " + std::to_string(record.ParentPid);
-        if (record.HasName && !a.Exe.empty() && !Matches(record.FullName, a.Exe, b.Exe, false))
+        if (record.HasName && !NameMatches(record.FullName, a) && !NameMatches(record.FullName, b))
             wrong += " name " + record.FullName;
         if (!record.CmdLine.empty() && record.CmdLine[0] != '<' &&
             !Matches(record.CmdLine, a.CommandLine, b.CommandLine, true))
