@@ -200,7 +200,7 @@ void PrintRatio(const RatioReporter& reporter, const char* label, const char* na
     double ours = 0, baseline = 0;
     if (reporter.Mean(name, ours) && reporter.Mean("BM_Baseline_ReadProcFiles", baseline) &&
         baseline > 0)
-        std::printf("%s / baseline = %.1fx\n", label, ours / baseline);
+        std::printf("%s / baseline = %.2fx\n", label, ours / baseline);
 }
 
 }  // namespace
