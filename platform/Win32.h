@@ -321,14 +321,33 @@ BOOL QueryServiceStatus(SC_HANDLE service, LPSERVICE_STATUS status);
 BOOL DeleteService(SC_HANDLE service);
 BOOL CloseServiceHandle(SC_HANDLE handle);
 
+// An overlapped request: Internal holds its status (STATUS_PENDING until it completes) and
+// InternalHigh its byte count.
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+typedef OVERLAPPED* LPOVERLAPPED;
+constexpr DWORD ERROR_IO_PENDING = EINPROGRESS;
+constexpr DWORD ERROR_IO_INCOMPLETE = EALREADY;
+
 // The helper's device: CreateFileA of "\\.\Global\NAME" or "\\.\NAME" opens it; each call is
-// one request and its reply. No overlapped form.
+// one request and its reply. With an OVERLAPPED the request is sent and the call fails with
+// ERROR_IO_PENDING; GetOverlappedResult then waits for its reply. Replies come in the order
+// the requests were sent, so many requests can be on their way at once.
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD inBufferSize,
                      LPVOID outBuffer, DWORD outBufferSize, LPDWORD bytesReturned,
                      LPVOID overlapped);
+BOOL GetOverlappedResult(HANDLE device, LPOVERLAPPED overlapped, LPDWORD bytesTransferred,
+                         BOOL wait);
 
 // Native status values.
 constexpr NTSTATUS STATUS_SUCCESS = 0;
+constexpr NTSTATUS STATUS_PENDING = 0x103;
+constexpr NTSTATUS STATUS_PIPE_BROKEN = (NTSTATUS)(int32_t)0xC000014Bu;
 constexpr NTSTATUS STATUS_INFO_LENGTH_MISMATCH = (NTSTATUS)(int32_t)0xC0000004u;
 constexpr NTSTATUS STATUS_INVALID_INFO_CLASS = (NTSTATUS)(int32_t)0xC0000003u;
 constexpr NTSTATUS STATUS_ACCESS_VIOLATION = (NTSTATUS)(int32_t)0xC0000005u;

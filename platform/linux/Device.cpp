@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/linux/Handles.h"
@@ -120,28 +122,145 @@ bool ReceiveReply(int fd, KvoFrameReply& reply, void* output, size_t room) {
     return true;
 }
 
+// Requests on their way at once at most: their replies must fit in the socket's buffers, or
+// the helper would wait to send while this side still sends. A further one first takes the
+// oldest reply.
+constexpr size_t kMaxPending = 64;
+
 class DeviceObject : public HandleObject {
 public:
     DeviceObject(int fd, DWORD access) : fd_(fd), access_(access) {}
     ~DeviceObject() override { close(fd_); }
 
     BOOL Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID output, DWORD outputSize,
-                 LPDWORD bytesReturned);
+                 LPDWORD bytesReturned, OVERLAPPED* overlapped);
+    BOOL Result(OVERLAPPED* overlapped, LPDWORD bytesTransferred, BOOL wait);
 
 private:
-    std::mutex lock_;  // one request and its reply at a time
+    struct Pending {
+        OVERLAPPED* Overlapped;
+        void* Output;
+        size_t Room;
+    };
+    bool Fill(size_t bytes);
+    bool CompleteOldest();
+    bool CompleteAll();
+    void Break(int error);
+
+    std::mutex lock_;  // one caller at a time; replies are taken in the order sent
     int fd_;
     DWORD access_;
     bool broken_ = false;  // the stream lost its framing; the helper is no longer reachable
+    std::deque<Pending> pending_;
+    std::string inbox_;  // bytes of pending replies received ahead
+    size_t inboxAt_ = 0;
 };
 
+// Receives until the inbox holds bytes unread bytes; false on end, error or timeout.
+bool DeviceObject::Fill(size_t bytes) {
+    char chunk[65536];
+    while (inbox_.size() - inboxAt_ < bytes) {
+        pollfd watched{fd_, POLLIN, 0};
+        const int ready = poll(&watched, 1, kReplyTimeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) errno = ETIMEDOUT;
+        if (ready <= 0) return false;
+        const ssize_t got = recv(fd_, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) errno = EPIPE;
+        if (got <= 0) return false;
+        inbox_.erase(0, inboxAt_);
+        inboxAt_ = 0;
+        inbox_.append(chunk, static_cast<size_t>(got));
+    }
+    return true;
+}
+
+void DeviceObject::Break(int error) {
+    broken_ = true;
+    for (const Pending& pending : pending_) {
+        pending.Overlapped->Internal = static_cast<ULONG_PTR>(STATUS_PIPE_BROKEN);
+        pending.Overlapped->InternalHigh = static_cast<ULONG_PTR>(error);
+    }
+    pending_.clear();
+    inbox_.clear();
+    inboxAt_ = 0;
+}
+
+// Takes the reply of the oldest pending request into its output and its OVERLAPPED.
+bool DeviceObject::CompleteOldest() {
+    const Pending pending = pending_.front();
+    KvoFrameReply reply{};
+    errno = 0;
+    bool ok = Fill(sizeof reply);
+    if (ok) {
+        std::memcpy(&reply, inbox_.data() + inboxAt_, sizeof reply);
+        ok = reply.Magic == KVO_FRAME_REPLY_MAGIC && reply.Information <= pending.Room;
+        if (!ok) errno = EPROTO;
+    }
+    ok = ok && Fill(sizeof reply + reply.Information);
+    if (!ok) {
+        Break(errno ? errno : EPROTO);
+        return false;
+    }
+    if (reply.Information)
+        std::memcpy(pending.Output, inbox_.data() + inboxAt_ + sizeof reply, reply.Information);
+    inboxAt_ += sizeof reply + reply.Information;
+    pending_.pop_front();
+    pending.Overlapped->Internal = static_cast<ULONG_PTR>(static_cast<uint32_t>(reply.Status));
+    pending.Overlapped->InternalHigh = KVO_SUCCEEDED(reply.Status) ? reply.Information : 0;
+    return true;
+}
+
+bool DeviceObject::CompleteAll() {
+    while (!pending_.empty())
+        if (!CompleteOldest()) return false;
+    return true;
+}
+
+BOOL DeviceObject::Result(OVERLAPPED* overlapped, LPDWORD bytesTransferred, BOOL wait) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (bytesTransferred) *bytesTransferred = 0;
+    const auto status = [&] { return static_cast<NTSTATUS>(overlapped->Internal); };
+    while (status() == STATUS_PENDING) {
+        const bool known = std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
+            return p.Overlapped == overlapped;
+        });
+        if (!known) {
+            SetLastError(ERROR_INVALID_PARAMETER);  // never sent on this device
+            return FALSE;
+        }
+        if (!wait) {
+            SetLastError(ERROR_IO_INCOMPLETE);
+            return FALSE;
+        }
+        CompleteOldest();
+    }
+    if (status() == STATUS_PIPE_BROKEN) {
+        const auto error = static_cast<int>(overlapped->InternalHigh);
+        SetLastError(static_cast<DWORD>(error == ETIMEDOUT ? ETIMEDOUT : EPIPE));
+        return FALSE;
+    }
+    lastDeviceStatus = status();
+    if (!KVO_SUCCEEDED(status())) {
+        SetLastError(DeviceStatusToError(status()));
+        return FALSE;
+    }
+    if (bytesTransferred) *bytesTransferred = static_cast<DWORD>(overlapped->InternalHigh);
+    return TRUE;
+}
+
 BOOL DeviceObject::Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID output,
-                           DWORD outputSize, LPDWORD bytesReturned) {
+                           DWORD outputSize, LPDWORD bytesReturned, OVERLAPPED* overlapped) {
     std::lock_guard<std::mutex> guard(lock_);
     if (!(access_ & GENERIC_READ)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    // A request waits for the replies of those sent before it.
+    if (!broken_ && (overlapped ? pending_.size() >= kMaxPending : !pending_.empty()))
+        overlapped ? CompleteOldest() : CompleteAll();
+    if (!broken_ && pending_.empty() && inboxAt_ < inbox_.size()) Break(EPROTO);  // unasked
     if (broken_) {
         SetLastError(static_cast<DWORD>(EPIPE));
         return FALSE;
@@ -159,6 +278,18 @@ BOOL DeviceObject::Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID out
     iovec parts[2] = {{&request, sizeof request}, {input, request.InputLength}};
     KvoFrameReply reply{};
     errno = 0;
+    if (overlapped) {
+        if (!SendParts(fd_, parts, request.InputLength ? 2 : 1)) {
+            Break(errno ? errno : EPIPE);
+            SetLastError(static_cast<DWORD>(EPIPE));
+            return FALSE;
+        }
+        overlapped->Internal = static_cast<ULONG_PTR>(STATUS_PENDING);
+        overlapped->InternalHigh = 0;
+        pending_.push_back({overlapped, output, request.OutputLength});
+        SetLastError(ERROR_IO_PENDING);
+        return FALSE;
+    }
     if (!SendParts(fd_, parts, request.InputLength ? 2 : 1) ||
         !ReceiveReply(fd_, reply, output, request.OutputLength)) {
         const int error = errno ? errno : EPROTO;
@@ -295,14 +426,21 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (overlapped) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
     if ((inBufferSize && !inBuffer) || (outBufferSize && !outBuffer)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return object->Control(ioControlCode, inBuffer, inBufferSize, outBuffer, outBufferSize,
-                           bytesReturned);
+                           bytesReturned, static_cast<OVERLAPPED*>(overlapped));
+}
+
+BOOL GetOverlappedResult(HANDLE device, LPOVERLAPPED overlapped, LPDWORD bytesTransferred,
+                         BOOL wait) {
+    if (bytesTransferred) *bytesTransferred = 0;
+    auto* object = vlinux::HandleAs<vlinux::DeviceObject>(device);
+    if (!object || !overlapped) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return object->Result(overlapped, bytesTransferred, wait);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "program/kernel/ObjectTypeNames.h"
 #include "program/kernel/WideText.h"
@@ -59,19 +60,35 @@ bool QueryHandleTable(TKernelAccess& kernel, DWORD pid, THandleSnapshot& snapsho
     return false;
 }
 
-// The helper's name for an object; false when it refuses.
-bool QueryObjectName(TKernelAccess& kernel, HANDLE driverHandle, ULONG_PTR object, AnsiString& name)
+// Names asked for in one batch at most, so that their buffers stay small.
+constexpr size_t NameBatch = 256;
+
+// The helper's names for the objects of entries [first, first + count), in one batch of
+// requests; named[i] is false where the helper refused.
+void QueryObjectNames(TKernelAccess& kernel, HANDLE driverHandle,
+                      const SYSTEM_HANDLE_TABLE_ENTRY_INFO* entries, size_t count,
+                      std::vector<AnsiString>& names, std::vector<bool>& named)
 {
-    KVO_OBJECT_NAME_REQUEST request{};
-    request.Object = static_cast<KVO_ADDRESS>(object);
-    WCHAR text[KVO_NAME_CLIENT_BUFFER / sizeof(WCHAR)];
-    DWORD returned = 0;
-    if (!kernel.DeviceRequest(driverHandle, IOCTL_QUERY_OBJECT_NAME, &request, sizeof request, text,
-                              sizeof text, returned))
-        return false;
-    const size_t units = std::min<size_t>(returned, sizeof text) / sizeof(WCHAR);
-    name = WideToAnsi(text, units);
-    return true;
+    constexpr size_t units = KVO_NAME_CLIENT_BUFFER / sizeof(WCHAR);
+    std::vector<KVO_OBJECT_NAME_REQUEST> requests(count);
+    std::vector<WCHAR> texts(count * units);
+    std::vector<TDeviceCall> calls(count);
+    for (size_t i = 0; i < count; ++i) {
+        requests[i].Object = static_cast<KVO_ADDRESS>(entries[i].Object);
+        calls[i].Input = &requests[i];
+        calls[i].InputBytes = sizeof(KVO_OBJECT_NAME_REQUEST);
+        calls[i].Output = &texts[i * units];
+        calls[i].OutputBytes = KVO_NAME_CLIENT_BUFFER;
+    }
+    kernel.DeviceRequests(driverHandle, IOCTL_QUERY_OBJECT_NAME, calls);
+    names.assign(count, AnsiString());
+    named.assign(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        if (!calls[i].Succeeded) continue;
+        const size_t got = std::min<size_t>(calls[i].BytesReturned, KVO_NAME_CLIENT_BUFFER);
+        names[i] = WideToAnsi(&texts[i * units], got / sizeof(WCHAR));
+        named[i] = true;
+    }
 }
 
 // Whether the record's pid now names another process: one that started at another time than
@@ -96,18 +113,28 @@ void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAcces
     if (PidNowNamesAnotherProcess(process)) return;
     THandleSnapshot snapshot;
     if (!QueryHandleTable(kernel, process.Pid, snapshot)) return;
+    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> owned;
     const size_t count = snapshot.Count();
-    for (size_t i = 0; i < count; ++i) {
-        const SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry = snapshot.Table()->Handles[i];
-        if (entry.ProcessId != process.Pid) continue;
-        TPHandle handle;
-        if (!QueryObjectName(kernel, driverHandle, entry.Object, handle.ObjectName)) continue;
-        handle.ObjectType = entry.ObjectTypeNumber;
-        handle.HandleFlags = entry.Flags;
-        handle.GrantedAccess = entry.GrantedAccess;
-        handle.HandleValue = entry.Handle;
-        handle.ObjectAddress = entry.Object;
-        process.Handles.push_back(std::move(handle));
+    for (size_t i = 0; i < count; ++i)
+        if (snapshot.Table()->Handles[i].ProcessId == process.Pid)
+            owned.push_back(snapshot.Table()->Handles[i]);
+    std::vector<AnsiString> names;
+    std::vector<bool> named;
+    for (size_t first = 0; first < owned.size(); first += NameBatch) {
+        const size_t batch = std::min(NameBatch, owned.size() - first);
+        QueryObjectNames(kernel, driverHandle, &owned[first], batch, names, named);
+        for (size_t i = 0; i < batch; ++i) {
+            if (!named[i]) continue;
+            const SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry = owned[first + i];
+            TPHandle handle;
+            handle.ObjectName = std::move(names[i]);
+            handle.ObjectType = entry.ObjectTypeNumber;
+            handle.HandleFlags = entry.Flags;
+            handle.GrantedAccess = entry.GrantedAccess;
+            handle.HandleValue = entry.Handle;
+            handle.ObjectAddress = entry.Object;
+            process.Handles.push_back(std::move(handle));
+        }
     }
     if (PidNowNamesAnotherProcess(process))  // reused while its table was read
         process.Handles.clear();

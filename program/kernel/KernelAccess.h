@@ -3,11 +3,27 @@
 // tests answer them from recorded replies.
 #pragma once
 
+#include <vector>
+
 #include "platform/Win32.h"
+
+// One request of a batch: its buffers, and once asked, whether it succeeded and its bytes.
+struct TDeviceCall {
+    void* Input = nullptr;
+    DWORD InputBytes = 0;
+    void* Output = nullptr;
+    DWORD OutputBytes = 0;
+    bool Succeeded = false;
+    DWORD BytesReturned = 0;
+};
 
 class TKernelAccess {
 public:
     virtual ~TKernelAccess() = default;
+
+    // Many requests of one code, each answered as DeviceRequest would answer it. This one asks
+    // them one after another.
+    virtual void DeviceRequests(HANDLE device, DWORD code, std::vector<TDeviceCall>& calls);
 
     // DeviceIoControl on the helper's device, synchronous: true with the bytes returned.
     virtual bool DeviceRequest(HANDLE device, DWORD code, void* input, DWORD inputBytes,
@@ -19,6 +35,9 @@ public:
 
 class TLocalKernelAccess : public TKernelAccess {
 public:
+    // Every request is sent before the first reply is awaited (overlapped), so a device that
+    // answers in order serves a whole batch without a round trip per request.
+    void DeviceRequests(HANDLE device, DWORD code, std::vector<TDeviceCall>& calls) override;
     bool DeviceRequest(HANDLE device, DWORD code, void* input, DWORD inputBytes, void* output,
                        DWORD outputBytes, DWORD& bytesReturned) override;
     NTSTATUS QuerySystemInformation(ULONG informationClass, void* buffer, ULONG length,

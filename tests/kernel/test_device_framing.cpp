@@ -163,3 +163,78 @@ TEST(DeviceFraming, AReplyThatBreaksTheFramingEndsTheConversation)
         CloseHandle(device);
     }
 }
+
+namespace {
+
+BOOL Send(HANDLE device, char* output, DWORD room, OVERLAPPED& overlapped)
+{
+    uint64_t reference = LinuxObjectReference(1, 2);
+    DWORD returned = 0;
+    overlapped = OVERLAPPED{};
+    return DeviceIoControl(device, IOCTL_QUERY_OBJECT_NAME, &reference, sizeof reference, output,
+                           room, &returned, &overlapped);
+}
+
+}  // namespace
+
+// Overlapped requests are all sent before a reply is read; each result is its own reply, in
+// the order sent, whichever result is asked for first.
+TEST(DeviceFraming, OverlappedRequestsGetTheirRepliesInOrder)
+{
+    TTempFolder folder;
+    const std::string split = ReplyBytes(KVO_STATUS_SUCCESS, 4, "a\0b\0"s);
+    TScriptedHelper helper(folder.Path(), {
+                                              {split.substr(0, 7), split.substr(7)},
+                                              {ReplyBytes(KVO_STATUS_ACCESS_DENIED, 0, "")},
+                                              {ReplyBytes(KVO_STATUS_SUCCESS, 2, "c\0"s)},
+                                              {ReplyBytes(KVO_STATUS_SUCCESS, 2, "d\0"s)},
+                                          });
+    const HANDLE device = CreateFileA("\\\\.\\Scripted", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+
+    char outputs[3][16] = {};
+    OVERLAPPED overlapped[3];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Send(device, outputs[i], sizeof outputs[i], overlapped[i]));
+        EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    }
+    DWORD bytes = 99;
+    ASSERT_TRUE(GetOverlappedResult(device, &overlapped[2], &bytes, TRUE));  // the last first
+    EXPECT_EQ(std::string(outputs[2], bytes), "c\0"s);
+    ASSERT_TRUE(GetOverlappedResult(device, &overlapped[0], &bytes, TRUE));
+    EXPECT_EQ(std::string(outputs[0], bytes), "a\0b\0"s);
+    EXPECT_FALSE(GetOverlappedResult(device, &overlapped[1], &bytes, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(bytes, 0u);
+
+    // A request without an OVERLAPPED after them gets its own reply.
+    char output[16] = {};
+    ASSERT_TRUE(Ask(device, output, sizeof output, bytes));
+    EXPECT_EQ(std::string(output, bytes), "d\0"s);
+    CloseHandle(device);
+    EXPECT_EQ(helper.Requests.size(), 4u);
+}
+
+// When the helper hangs up, every request still on its way fails, and so does the next one.
+TEST(DeviceFraming, AnEndedStreamFailsEveryPendingRequest)
+{
+    TTempFolder folder;
+    TScriptedHelper helper(folder.Path(), {{ReplyBytes(KVO_STATUS_SUCCESS, 2, "a\0"s)}});
+    const HANDLE device = CreateFileA("\\\\.\\Scripted", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+    char outputs[3][16] = {};
+    OVERLAPPED overlapped[3];
+    for (int i = 0; i < 3; ++i) Send(device, outputs[i], sizeof outputs[i], overlapped[i]);
+    DWORD bytes = 0;
+    EXPECT_TRUE(GetOverlappedResult(device, &overlapped[0], &bytes, TRUE));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_FALSE(GetOverlappedResult(device, &overlapped[i], &bytes, TRUE)) << i;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(EPIPE)) << i;
+    }
+    char output[16] = {};
+    EXPECT_FALSE(Ask(device, output, sizeof output, bytes));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(EPIPE));
+    CloseHandle(device);
+}
