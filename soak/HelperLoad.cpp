@@ -14,7 +14,6 @@
 #include <fstream>
 #include <random>
 
-#include "platform/linux/DeviceHandshake.h"
 #include "shared/KvoProtocol.h"
 
 namespace {
@@ -128,7 +127,7 @@ int Connect(const std::string& path, int32_t* greeting = nullptr)
         if (greeting) *greeting = hello.Status;
         if (hello.Status == KVO_STATUS_SUCCESS) return fd;
         close(fd);
-        if (hello.Status != KVO_LINUX_STATUS_SHARING_VIOLATION) return -1;
+        if (hello.Status != KVO_STATUS_SHARING_VIOLATION) return -1;
         usleep(2000);
     }
     return -1;

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vt_churn SECONDS\n");
         return 2;
     }
-    constexpr int kInFlight = 4;
+    constexpr int kInFlight = 16;
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     long forks = 0;

@@ -168,7 +168,7 @@ namespace {
 
 BOOL Send(HANDLE device, char* output, DWORD room, OVERLAPPED& overlapped)
 {
-    uint64_t reference = LinuxObjectReference(1, 2);
+    uint64_t reference = KvoObjectReference(1, 2);
     DWORD returned = 0;
     overlapped = OVERLAPPED{};
     return DeviceIoControl(device, IOCTL_QUERY_OBJECT_NAME, &reference, sizeof reference, output,
