@@ -58,6 +58,14 @@ BENCHMARK_CAPTURE(Command, SnapshotDlls, {VT_SNAPSHOT_TOOL, "dlls"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// "Command/SnapshotProcesses/real_time" (or with _mean after it) names SnapshotProcesses.
+std::string CommandOf(const std::string& benchmark)
+{
+    const size_t first = benchmark.find('/');
+    if (first == std::string::npos) return benchmark;
+    return benchmark.substr(first + 1, benchmark.find('/', first + 1) - first - 1);
+}
+
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -66,9 +74,10 @@ public:
             if (run.error_occurred) continue;
             const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
             if (run.run_type == Run::RT_Iteration || mean) {
-                Times[run.run_name.args] = run.GetAdjustedRealTime();
+                const std::string key = CommandOf(run.benchmark_name());
+                Times[key] = run.GetAdjustedRealTime();
                 const auto peak = run.counters.find("peak_MiB");
-                if (peak != run.counters.end()) Peaks[run.run_name.args] = peak->second;
+                if (peak != run.counters.end()) Peaks[key] = peak->second;
             }
         }
         ConsoleReporter::ReportRuns(runs);
