@@ -1,6 +1,7 @@
-# The NT flavour: 32-bit Windows, cross-built with cmake/toolchains/i686-w64-mingw32.cmake.
-# It builds the system's logic, the driver Kvo.sys and their tests; CTest runs the tests under
-# Wine (the toolchain's cross-compiling emulator).
+# The NT flavour's set-up: 32-bit Windows, cross-built with
+# cmake/toolchains/i686-w64-mingw32.cmake. It builds the system's logic, the driver Kvo.sys and
+# their tests (NtParts.cmake); CTest runs the tests under Wine (the toolchain's cross-compiling
+# emulator).
 
 # The NT headers' oldest system with everything the program calls: NT 4.0.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0400)
@@ -15,11 +16,3 @@ set(VT_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${VT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-
-add_subdirectory(shared)
-add_subdirectory(platform/ntkernel)
-add_subdirectory(driver)
-add_subdirectory(tests/driver)
-# The window's parts, after the layers below them (wherever the root lists those for NT, this
-# include goes after them).
-include(cmake/NtWindow.cmake)

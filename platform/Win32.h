@@ -12,14 +12,88 @@
 #pragma once
 
 #ifdef _WIN32
+
+// The system's own headers, lean: WIN32_LEAN_AND_MEAN, NOMINMAX and the oldest _WIN32_WINNT with
+// every call the program makes come from the build. What they lack is declared below.
 #include <windows.h>
 #include <psapi.h>
 #include <winioctl.h>
 
-// The platform id that GetVersionExA reports in the Linux flavour; Windows never reports it.
-constexpr DWORD VER_PLATFORM_LINUX = 0x4C00;
-// The handle table that the program asks for: the whole machine's (SystemHandleInformation).
-constexpr ULONG HandleTableInformationClass = 16;
+// The process a pid named has gone (or the pid now names another process): what the system
+// itself answers when a pid names no process.
+#ifndef ERROR_NO_SUCH_PROCESS
+#define ERROR_NO_SUCH_PROCESS ERROR_INVALID_PARAMETER
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The native layer (ntdll). Its calls are looked up in ntdll.dll at run time (platform/win32/):
+// the import libraries of the oldest systems do not all export them.
+typedef LONG NTSTATUS;
+inline bool NT_SUCCESS(NTSTATUS status)
+{
+    return status >= 0;
+}
+// Some of these are already macros of the system's headers.
+#ifndef STATUS_SUCCESS
+#define STATUS_SUCCESS ((NTSTATUS)0x00000000L)
+#endif
+#ifndef STATUS_INVALID_INFO_CLASS
+#define STATUS_INVALID_INFO_CLASS ((NTSTATUS)0xC0000003L)
+#endif
+#ifndef STATUS_INFO_LENGTH_MISMATCH
+#define STATUS_INFO_LENGTH_MISMATCH ((NTSTATUS)0xC0000004L)
+#endif
+#ifndef STATUS_NOT_IMPLEMENTED
+#define STATUS_NOT_IMPLEMENTED ((NTSTATUS)0xC0000002L)
+#endif
+#ifndef STATUS_INVALID_DEVICE_REQUEST
+#define STATUS_INVALID_DEVICE_REQUEST ((NTSTATUS)0xC0000010L)
+#endif
+#ifndef STATUS_ACCESS_DENIED
+#define STATUS_ACCESS_DENIED ((NTSTATUS)0xC0000022L)
+#endif
+#ifndef STATUS_BUFFER_TOO_SMALL
+#define STATUS_BUFFER_TOO_SMALL ((NTSTATUS)0xC0000023L)
+#endif
+
+// The handle table: class 16 lists every open handle of the machine, one entry each (the
+// x86 layout of NT 4.0 and Windows 2000: 16 bytes).
+constexpr ULONG SystemHandleInformation = 16;
+// The handle table that the program asks for: the whole machine's.
+constexpr ULONG HandleTableInformationClass = SystemHandleInformation;
+
+struct SYSTEM_HANDLE_TABLE_ENTRY_INFO {
+    ULONG ProcessId;
+    BYTE ObjectTypeNumber;
+    BYTE Flags;  // HANDLE_FLAG_INHERITABLE_ENTRY, protect-from-close
+    USHORT Handle;
+    ULONG_PTR Object;  // the object's body in kernel memory
+    ACCESS_MASK GrantedAccess;
+};
+struct SYSTEM_HANDLE_INFORMATION {
+    ULONG NumberOfHandles;
+    SYSTEM_HANDLE_TABLE_ENTRY_INFO Handles[1];
+};
+constexpr BYTE HANDLE_FLAG_INHERITABLE_ENTRY = 0x02;  // the entry's OBJ_INHERIT bit
+
+// The process information classes the program reads.
+constexpr ULONG ProcessBasicInformation = 0;
+constexpr ULONG ProcessDefaultHardErrorMode = 12;
+
+struct PROCESS_BASIC_INFORMATION {
+    NTSTATUS ExitStatus;
+    ULONG_PTR PebBaseAddress;  // the process environment block, in the process's memory
+    ULONG_PTR AffinityMask;
+    LONG BasePriority;
+    ULONG_PTR UniqueProcessId;
+    ULONG_PTR InheritedFromUniqueProcessId;  // the parent, as recorded at creation
+};
+
+NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG length,
+                                  ULONG* returnLength);
+NTSTATUS NtQueryInformationProcess(HANDLE process, ULONG informationClass, LPVOID buffer,
+                                   ULONG length, ULONG* returnLength);
+
 #else
 
 #include <cerrno>
@@ -160,10 +234,9 @@ constexpr DWORD ERROR_BUSY = EBUSY;
 // The process a pid named has gone (or the pid now names another process).
 constexpr DWORD ERROR_NO_SUCH_PROCESS = ESRCH;
 
-// Version of the system: the Linux flavour reports its own platform id so that the callers
-// choose the Linux tables (object types, service names, icons).
+// Version of the system: the Linux flavour reports its own platform id (VER_PLATFORM_LINUX,
+// below) so that the callers choose the Linux tables (object types, service names, icons).
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
-constexpr DWORD VER_PLATFORM_LINUX = 0x4C00;
 
 // ---------------------------------------------------------------------------------------------
 // kernel32
@@ -389,6 +462,17 @@ constexpr BYTE HANDLE_FLAG_INHERITABLE_ENTRY = 0x02;  // the entry's OBJ_INHERIT
 constexpr ULONG FILE_READ_DATA = 0x0001;
 constexpr ULONG FILE_WRITE_DATA = 0x0002;
 
+NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG length,
+                                  ULONG* returnLength);
+
+#endif  // !_WIN32
+
+// ---------------------------------------------------------------------------------------------
+// Names of both flavours: the shared code chooses the Linux tables by them.
+
+// The platform id that GetVersionExA reports in the Linux flavour; Windows never reports it.
+constexpr DWORD VER_PLATFORM_LINUX = 0x4C00;
+
 // Object type numbers of the Linux handle table: what a descriptor refers to. Suggested type
 // names follow each number.
 constexpr BYTE LINUX_OBJECT_TYPE_UNKNOWN = 0;       // "<Unknown type>"
@@ -412,11 +496,6 @@ constexpr BYTE LINUX_OBJECT_TYPE_PERF_EVENT = 17;   // "PerfEvent"
 constexpr BYTE LINUX_OBJECT_TYPE_BPF = 18;          // "Bpf" (maps, programs, links)
 constexpr BYTE LINUX_OBJECT_TYPE_ANON_OTHER = 19;   // "AnonInode" (any other anonymous kind)
 constexpr BYTE LINUX_OBJECT_TYPE_COUNT = 20;
-
-NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG length,
-                                  ULONG* returnLength);
-
-#endif  // !_WIN32
 
 // Room for the longest path the platform gives (on NT, MAX_PATH).
 #ifndef MAX_LONG_PATH

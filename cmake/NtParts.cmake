@@ -1,0 +1,8 @@
+# The NT flavour's parts above the layers that both flavours build: the stand-in kernel, the
+# driver (Kvo.sys and its sources over the stand-in) and the cross-built tests.
+add_subdirectory(platform/ntkernel)
+add_subdirectory(driver)
+add_subdirectory(tests/driver)
+add_subdirectory(tests/win32)
+# The window: the window classes, the common-controls backend and Vantorel.exe.
+include(cmake/NtWindow.cmake)
