@@ -116,7 +116,7 @@ void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAcces
     std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> owned;
     const size_t count = snapshot.Count();
     for (size_t i = 0; i < count; ++i)
-        if (snapshot.Table()->Handles[i].ProcessId == process.Pid)
+        if (HandleBelongsTo(snapshot.Table()->Handles[i], process.Pid))
             owned.push_back(snapshot.Table()->Handles[i]);
     std::vector<AnsiString> names;
     std::vector<bool> named;

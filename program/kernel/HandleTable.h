@@ -17,10 +17,14 @@ constexpr ULONG InitialHandleBufferBytes = 1024 * 1024;
 constexpr ULONG MaximumHandleBufferBytes = 512u * 1024 * 1024;
 
 // Fills the process's Handles when it is empty: every entry of the handle table whose owner is
-// this process (its whole id), in table order, named by the helper; an entry the helper
+// this process (HandleBelongsTo), in table order, named by the helper; an entry the helper
 // refuses to name is left out. A failed query leaves the list empty.
 void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process,
                         TKernelAccess& kernel = LocalKernelAccess());
+
+// Whether a handle-table entry is one of the process's: Linux compares the whole owner id, NT
+// only its low 16 bits (each OS's form is in linux/ or nt/).
+bool HandleBelongsTo(const SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry, DWORD pid);
 
 // The name of the handle's object type in the running system's list (or the given one).
 AnsiString ObjectTypeName(const TPHandle& handle);
