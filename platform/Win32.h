@@ -103,6 +103,8 @@ NTSTATUS NtQueryInformationProcess(HANDLE process, ULONG informationClass, LPVOI
 
 // ---------------------------------------------------------------------------------------------
 // Types
+// The system's calling convention: the C one here.
+#define WINAPI
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;

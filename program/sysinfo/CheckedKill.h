@@ -5,13 +5,14 @@
 
 #include "platform/Win32.h"
 
-// The system calls the kill makes; tests hand in their own to see each step fail.
+// The system calls the kill makes; tests hand in their own to see each step fail. The system's
+// own calls have its calling convention (WINAPI); the creation time is our helper's.
 struct TKillSystem {
-    HANDLE (*Open)(DWORD access, BOOL inheritHandle, DWORD pid);
+    HANDLE(WINAPI* Open)(DWORD access, BOOL inheritHandle, DWORD pid);
     bool (*CreationTime)(HANDLE process, LONGLONG& creationTime);
-    BOOL (*Terminate)(HANDLE process, UINT exitCode);
-    BOOL (*Close)(HANDLE handle);
-    void (*Pause)(DWORD milliseconds);
+    BOOL(WINAPI* Terminate)(HANDLE process, UINT exitCode);
+    BOOL(WINAPI* Close)(HANDLE handle);
+    void(WINAPI* Pause)(DWORD milliseconds);
 };
 const TKillSystem& SystemKill();
 
