@@ -16,3 +16,21 @@ set(VT_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${VT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# Header-only packages of the build machine serve the cross build, through a folder that holds
+# their headers alone (the build machine's /usr/include must not meet the cross compiler).
+set(VT_NT_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${VT_NT_HOST_HEADERS}/include)
+file(CREATE_LINK /usr/include/nlohmann ${VT_NT_HOST_HEADERS}/include/nlohmann SYMBOLIC)
+file(WRITE ${VT_NT_HOST_HEADERS}/nlohmann_jsonConfig.cmake
+"if(NOT TARGET nlohmann_json::nlohmann_json)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${VT_NT_HOST_HEADERS}/include)
+endif()
+")
+file(WRITE ${VT_NT_HOST_HEADERS}/nlohmann_jsonConfigVersion.cmake
+"set(PACKAGE_VERSION 3)
+set(PACKAGE_VERSION_COMPATIBLE TRUE)
+")
+set(nlohmann_json_DIR ${VT_NT_HOST_HEADERS})
