@@ -19,6 +19,10 @@
 #include <psapi.h>
 #include <winioctl.h>
 
+// The system's headers name their A/W pairs by macros; the window classes have members of the
+// same names, which those macros must not rename.
+#undef MessageBox
+
 // The process a pid named has gone (or the pid now names another process): what the system
 // itself answers when a pid names no process.
 #ifndef ERROR_NO_SUCH_PROCESS
