@@ -5,14 +5,13 @@
 
 #include "platform/Win32.h"
 
-// The system calls the kill makes; tests hand in their own to see each step fail. The system's
-// own calls have its calling convention (WINAPI); the creation time is our helper's.
+// The system calls the kill makes; tests hand in their own to see each step fail.
 struct TKillSystem {
-    HANDLE(WINAPI* Open)(DWORD access, BOOL inheritHandle, DWORD pid);
+    HANDLE (*Open)(DWORD access, BOOL inheritHandle, DWORD pid);
     bool (*CreationTime)(HANDLE process, LONGLONG& creationTime);
-    BOOL(WINAPI* Terminate)(HANDLE process, UINT exitCode);
-    BOOL(WINAPI* Close)(HANDLE handle);
-    void(WINAPI* Pause)(DWORD milliseconds);
+    BOOL (*Terminate)(HANDLE process, UINT exitCode);
+    BOOL (*Close)(HANDLE handle);
+    void (*Pause)(DWORD milliseconds);
 };
 const TKillSystem& SystemKill();
 
