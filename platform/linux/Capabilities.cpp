@@ -24,6 +24,10 @@ bool HasEffectiveCapability(int capability, const std::string& statusFile) {
     return false;
 }
 
-bool CanReadEveryProcess() { return geteuid() == 0 || HasEffectiveCapability(CapSysPtrace); }
+bool CanReadEveryProcess() { return RunsAsRoot() || HasEffectiveCapability(CapSysPtrace); }
+
+bool RunsAsRoot() { return geteuid() == 0; }
+
+bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 }  // namespace vlinux

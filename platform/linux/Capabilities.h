@@ -15,4 +15,10 @@ bool HasEffectiveCapability(int capability, const std::string& statusFile = "/pr
 // Whether this process can read every other process: effective uid 0 or CAP_SYS_PTRACE.
 bool CanReadEveryProcess();
 
+// Whether this process runs as root (effective uid 0).
+bool RunsAsRoot();
+
+// Whether a file (or anything else) exists at the path.
+bool PathExists(const std::string& path);
+
 }  // namespace vlinux

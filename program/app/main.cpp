@@ -1,9 +1,8 @@
-// The program entry: the debug privilege (or the user's consent to go on without it), the
-// application object and the main window, drawn with Qt.
-#include <QApplication>
+// The program entry of the Linux flavour: the program drawn with Qt, closed like its close box
+// on an interrupt or termination request.
 #include <csignal>
 
-#include "platform/ui/qt/QtBackend.h"
+#include "platform/ui/qt/QtApplication.h"
 #include "program/app/MainWindow.h"
 #include "program/app/Startup.h"
 
@@ -34,23 +33,6 @@ void WatchForStopRequests(TCustomForm* mainWindow)
 int main(int argc, char** argv)
 {
     // The question of the start-up needs a backend to show it; nothing else is made before it.
-    QApplication qt(argc, argv);
-    TQtBackend backend;
-    if (!ConfirmStartup()) return 0;
-    try {
-        Application->Initialize();
-        Application->SetTitle("NT Vantorel");
-        TfrmMainWindow* mainWindow = nullptr;
-        Application->CreateForm(mainWindow);
-        WatchForStopRequests(mainWindow);
-        Application->Run();
-    } catch (const Exception& e) {
-        Application->ShowException(e);
-    } catch (const std::exception& e) {
-        Application->ShowException(Exception(e.what()));
-    } catch (...) {
-        // Nothing more can be shown; the program still ends normally.
-    }
-    Application->DestroyComponents();
-    return 0;
+    TQtApplication qt(argc, argv);
+    return RunProgram(WatchForStopRequests);
 }

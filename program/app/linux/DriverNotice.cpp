@@ -1,8 +1,7 @@
 // Linux: the kernel views need the helper, which runs as root. A viewer started by root starts
 // it itself and says why when that fails; any other user is told so, and may authenticate to
 // have pkexec start the helper for them.
-#include <unistd.h>
-
+#include "platform/linux/Capabilities.h"
 #include "platform/linux/ServiceManagerProcess.h"
 #include "platform/linux/UserHelperStart.h"
 #include "program/app/DriverNotice.h"
@@ -30,18 +29,18 @@ const char kInstalledHelperFolder[] = "../libexec/vantorel/";
 AnsiString InstalledDriverPath(const AnsiString& programFile)
 {
     const AnsiString beside = DriverImagePath(programFile);
-    if (access(beside.c_str(), F_OK) == 0) return beside;
+    if (vlinux::PathExists(beside)) return beside;
     const size_t separator = programFile.find_last_of('/');
     if (separator == AnsiString::npos) return beside;
     const AnsiString installed =
         programFile.substr(0, separator + 1) + kInstalledHelperFolder + kDriverFileName;
-    return access(installed.c_str(), F_OK) == 0 ? installed : beside;
+    return vlinux::PathExists(installed) ? installed : beside;
 }
 
 TDriverNotice MissingDriverNotice(DWORD installError)
 {
     TDriverNotice notice;
-    if (geteuid() != 0) {
+    if (!vlinux::RunsAsRoot()) {
         notice.CanAuthenticate = vlinux::CanAuthenticateToStartHelper();
         notice.Status = notice.CanAuthenticate
                             ? "Kernel views need root: choose Computer > Authenticate to start "
