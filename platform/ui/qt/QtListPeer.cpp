@@ -2,6 +2,8 @@
 // list view's items (ListModel). Mouse presses, double-clicks and keys go to the list's entry
 // points; header clicks to ClickColumn; the selection is drawn from the model.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -121,29 +123,44 @@ private:
     // The texts here are longer than the widths were written for (pids of up to 7 digits, long
     // library paths, 18-character addresses): a fill widens each column to its longest text and
     // its caption, never below the width as written. The first rows stand for the rest, so that
-    // a long list costs no more than they do.
+    // a long list costs no more than they do; of those, only the few longest texts of a column
+    // are measured, since measuring every text would cost more than drawing the list.
     void FitColumnsToTexts()
     {
         constexpr int MeasuredRows = 2000;
-        constexpr int TextMargin = 16;   // the cell's padding on both sides
-        constexpr int PictureRoom = 20;  // a 16-pixel picture and its gap, before the caption
+        constexpr size_t Candidates = 8;  // the longest texts of a column, by their length
+        constexpr int TextMargin = 16;    // the cell's padding on both sides
+        constexpr int PictureRoom = 20;   // a 16-pixel picture and its gap, before the caption
         QTreeView* w = View();
         const QFontMetrics text(w->font());
         const QFontMetrics caption(w->header()->font());
         const TListColumns& columns = FList->Columns();
         const TListItems& items = FList->Items();
         const int rows = std::min(items.Count(), MeasuredRows);
+        const auto cellText = [&](const TListItem* item, int c) -> const AnsiString* {
+            if (c == 0) return &item->Caption();
+            if (c - 1 < item->SubItems().Count()) return &item->SubItems()[c - 1];
+            return nullptr;
+        };
+        std::vector<std::pair<size_t, int>> longest;  // (length, row), longest first
         for (int c = 0; c < columns.Count(); ++c) {
-            int widest = caption.horizontalAdvance(ToQString(columns[c]->Caption())) + TextMargin;
+            longest.clear();
             for (int r = 0; r < rows; ++r) {
+                const AnsiString* cell = cellText(items.Item(r), c);
+                if (!cell || cell->empty()) continue;
+                if (longest.size() == Candidates && cell->size() <= longest.back().first) continue;
+                if (longest.size() == Candidates) longest.pop_back();
+                const std::pair<size_t, int> entry(cell->size(), r);
+                longest.insert(std::upper_bound(
+                                   longest.begin(), longest.end(), entry,
+                                   [](const auto& a, const auto& b) { return a.first > b.first; }),
+                               entry);
+            }
+            int widest = caption.horizontalAdvance(ToQString(columns[c]->Caption())) + TextMargin;
+            for (const auto& [length, r] : longest) {
                 const TListItem* item = items.Item(r);
-                int width = 0;
-                if (c == 0) {
-                    width = text.horizontalAdvance(ToQString(item->Caption())) +
-                            (FList->SmallImages() && item->ImageIndex() >= 0 ? PictureRoom : 0);
-                } else if (c - 1 < item->SubItems().Count()) {
-                    width = text.horizontalAdvance(ToQString(item->SubItems()[c - 1]));
-                }
+                int width = text.horizontalAdvance(ToQString(*cellText(item, c)));
+                if (c == 0 && FList->SmallImages() && item->ImageIndex() >= 0) width += PictureRoom;
                 widest = std::max(widest, width + TextMargin);
             }
             if (widest > w->columnWidth(c)) w->setColumnWidth(c, widest);
