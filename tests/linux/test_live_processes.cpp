@@ -215,11 +215,14 @@ TEST(LiveProcesses, PropertiesOfAChild)
               geteuid() == 0 ? "root" : std::to_string(geteuid()).c_str() /* named or not */)
         << owner;
 
-    // The child started after us: its creation time is not before ours.
+    // The child started after us: its creation time is not before ours. The kernel counts
+    // start times in clock ticks, and the units below a tick tell processes of one tick apart
+    // without ordering them, so the order holds to the tick.
     LONGLONG ours = 0, theirs = 0;
     ASSERT_TRUE(GetProcessCreationTime(GetCurrentProcess(), ours));
     ASSERT_TRUE(GetProcessCreationTime(process.handle, theirs));
-    EXPECT_GE(theirs, ours);
+    const LONGLONG unitsPerTick = 10000000 / sysconf(_SC_CLK_TCK);
+    EXPECT_GE(theirs / unitsPerTick, ours / unitsPerTick);
 }
 
 TEST(LiveProcesses, AProcessThatEndsAfterItWasOpenedGivesNothing)
