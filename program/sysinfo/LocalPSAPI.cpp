@@ -4,7 +4,9 @@
 
 #include "program/sysinfo/AutoHandleClose.h"
 #include "platform/ProcessHelpers.h"
+#include "platform/rtl/Classes.h"
 #include "program/sysinfo/CheckedKill.h"
+#include "program/sysinfo/InfoRecords.h"
 #include "program/sysinfo/ProcessProperties.h"
 
 namespace {
@@ -94,12 +96,19 @@ bool TLocalPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties
 {
     // Without the right to read its memory a process still shows what the system shows every
     // user (on Linux its owner, parent, start time and command line); what needs the memory
-    // then fails on its own.
+    // then fails on its own, and its environment is the refusal, so that the Environment tab
+    // says why it has nothing to show instead of looking like a process without variables.
     HANDLE opened = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-    if (opened == nullptr) opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    const bool memoryReadable = opened != nullptr;
+    if (!memoryReadable) opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
     TAutoHandleClose process(opened);
     if (process.Handle() == nullptr) return false;
     GatherProcessProperties(process.Handle(), properties);
+    if (!memoryReadable) {
+        TStringList refusal;
+        refusal.Add(CannotOpenProcess);
+        properties.Environment = refusal.Text();
+    }
     return true;
 }
 
