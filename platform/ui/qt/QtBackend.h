@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ui/Backend.h"
+#include "platform/ui/PeerBackend.h"
 
 class QAction;
 class QEventLoop;
@@ -26,7 +26,7 @@ class TMenu;
 class TMenuItem;
 class TQtPeer;
 
-class TQtBackend : public QObject, public TUIBackend {
+class TQtBackend : public QObject, public TPeerBackend {
     Q_OBJECT
 public:
     // Needs a QApplication; installs itself as the application's backend, and the destructor
@@ -37,20 +37,15 @@ public:
     // The peer of a control (null when it is not shown yet) and its outer widget.
     TQtPeer* PeerOf(const TComponent* component) const;
     QWidget* WidgetOf(const TComponent* component) const;
-    // Makes the peer of a form (with those of its controls) or of a control whose parent has
-    // one; null when the control cannot have one yet.
     TQtPeer* EnsurePeer(TControl* control);
 
     // Input on the object goes to the peer's Input first.
     void Watch(QObject* object, TQtPeer* peer);
     void Unwatch(TQtPeer* peer);
-    // Places the children of a control inside its client area (now, or soon when deferred).
-    void LayoutChildren(TWinControl* control);
+    // Places the children of a control inside its client area from the loop.
     void LayoutChildrenSoon(TWinControl* control);
 
-    // A key pressed in a peer: the control's key entry point. Returns false for keys Qt keeps
-    // (focus movement, modifier keys alone, and when textKeys is false the keys that edit
-    // text).
+    // A key pressed in a peer: the control's key entry point (see TPeerBackend::RouteKey).
     bool RouteKey(TWinControl* control, const QKeyEvent& event, bool textKeys);
 
     // Menus: fills a Qt menu (or menu bar) with the item's sub-items. Chosen actions of a
@@ -58,13 +53,7 @@ public:
     void FillMenu(QWidget* menu, TMenuItem* parent, bool connectTriggered);
     TMenuItem* ItemOfAction(QAction* action) const;
 
-    // Times the peers rebuilt a whole tree or list (tests see that brackets draw once).
-    int RebuildCount() const { return FRebuildCount; }
-    void CountRebuild() { ++FRebuildCount; }
-
     // TUIBackend
-    void Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail) override;
-    void Destroying(TComponent* component) override;
     void RunMessageLoop() override;
     void QuitMessageLoop() override;
     void ProcessMessages() override;
@@ -72,7 +61,6 @@ public:
     void StartTimer(TTimer* timer, unsigned interval) override;
     void StopTimer(TTimer* timer) override;
     int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) override;
-    void ShowModal(TCustomForm* form) override;
     void PopupMenu(TPopupMenu* menu, int x, int y) override;
     void SetCursor(TCursor cursor) override;
     void ListFonts(TStringList& fonts) override;
@@ -81,32 +69,34 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // TPeerBackend
+    std::unique_ptr<TUIPeer> MakeFormPeer(TCustomForm* form) override;
+    std::unique_ptr<TUIPeer> MakeTreePeer(TCustomTreeView* tree) override;
+    std::unique_ptr<TUIPeer> MakeListPeer(TCustomListView* list) override;
+    std::unique_ptr<TUIPeer> MakePageControlPeer(TPageControl* pages) override;
+    std::unique_ptr<TUIPeer> MakeTabSheetPeer(TTabSheet* sheet) override;
+    std::unique_ptr<TUIPeer> MakeToolbarPeer(TToolbar97* toolbar) override;
+    std::unique_ptr<TUIPeer> MakeStandardPeer(TControl* control) override;
+    void RunModalLoop(TModalLoop& loop) override;
+    void WakeModalLoop(TModalLoop& loop) override;
+    void PostMenuRebuild() override;
+    bool MenuItemChanged(const TMenuItem* item, TUIChange what) override;
+    // The host that a control left may be the one being resized: it lays out from the loop.
+    void LayoutAfterRemoval(TWinControl* parent) override { LayoutChildrenSoon(parent); }
+    void TimerDestroying(TTimer* timer) override;
+    void MenuItemDestroying(TMenuItem* item) override { ForgetItem(item); }
+
 private:
-    struct TModalLoop {
-        TCustomForm* Form;
-        QEventLoop* Loop;
-    };
-    void ControlChanged(TControl* control, TUIChange what, const TUIChangeDetail& detail);
-    void ParentChanged(TControl* control);
-    void MenuChanged(TMenu* menu, TUIChange what, TMenuItem* item);
-    void UpdateActions(TMenuItem* item);
-    void ForgetAction(QAction* action);
+    void UpdateActions(const TMenuItem* item);
     void ForgetItem(const TMenuItem* item);
-    void RebuildMenuBarsSoon();
-    void DropPeerTree(TControl* control);
-    void EndModalLoops(const TCustomForm* form);
-    void DestroyPeer(const TComponent* component);
     QWidget* ActiveWindowWidget() const;
 
-    std::unordered_map<const TComponent*, std::unique_ptr<TQtPeer>> FPeers;
     QHash<QObject*, TQtPeer*> FWatched;
     std::unordered_map<const TTimer*, QTimer*> FTimers;
     QHash<QAction*, TMenuItem*> FActionItems;
     std::unordered_map<const TMenuItem*, std::vector<QPointer<QAction>>> FItemActions;
-    std::vector<TModalLoop> FModalLoops;
+    std::unordered_map<const TModalLoop*, QEventLoop*> FModalEventLoops;
     QEventLoop* FMainLoop = nullptr;
-    bool FMenuRebuildPending = false;
     bool FPostPending = false;
     bool FOverrideCursor = false;
-    int FRebuildCount = 0;
 };

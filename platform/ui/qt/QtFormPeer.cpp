@@ -11,7 +11,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/qt/QtConvert.h"
-#include "platform/ui/qt/QtPeerKinds.h"
+#include "platform/ui/qt/QtPeer.h"
 
 namespace {
 class TFormPeer : public TQtPeer {
@@ -36,7 +36,7 @@ public:
     {
         ApplyFont();
         Widget()->setWindowTitle(ToQString(FForm->Caption()));
-        RebuildMenu();
+        RebuildMenuBar();
         ApplySize();
         ApplyVisible();
     }
@@ -60,7 +60,7 @@ public:
                 // The menu or the border style changed.
                 if (window->windowFlags() != WindowFlags(FForm) && !window->isVisible())
                     window->setWindowFlags(WindowFlags(FForm));
-                RebuildMenu();
+                RebuildMenuBar();
                 break;
             case TUIChange::Selection:
                 if (TWinControl* active = FForm->ActiveControl())
@@ -85,7 +85,7 @@ public:
         return TQtPeer::Input(watched, event);
     }
 
-    void RebuildMenu()
+    void RebuildMenuBar() override
     {
         QWidget* window = Widget();
         TMainMenu* menu = FForm->Menu();
@@ -224,12 +224,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TQtPeer> MakeFormPeer(TQtBackend& backend, TCustomForm* form)
+std::unique_ptr<TUIPeer> TQtBackend::MakeFormPeer(TCustomForm* form)
 {
-    return std::make_unique<TFormPeer>(backend, form);
-}
-
-void RebuildFormMenu(TQtPeer* formPeer)
-{
-    if (auto* peer = dynamic_cast<TFormPeer*>(formPeer)) peer->RebuildMenu();
+    return std::make_unique<TFormPeer>(*this, form);
 }

@@ -15,7 +15,7 @@
 #include "platform/ui/qt/ListModel.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
-#include "platform/ui/qt/QtPeerKinds.h"
+#include "platform/ui/qt/QtPeer.h"
 
 namespace {
 class TListPeer : public TQtPeer {
@@ -242,7 +242,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TQtPeer> MakeListPeer(TQtBackend& backend, TCustomListView* list)
+std::unique_ptr<TUIPeer> TQtBackend::MakeListPeer(TCustomListView* list)
 {
-    return std::make_unique<TListPeer>(backend, list);
+    return std::make_unique<TListPeer>(*this, list);
 }

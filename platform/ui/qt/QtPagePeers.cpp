@@ -8,7 +8,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/qt/QtConvert.h"
-#include "platform/ui/qt/QtPeerKinds.h"
+#include "platform/ui/qt/QtPeer.h"
 
 namespace {
 class TTabSheetPeer : public TQtPeer {
@@ -144,12 +144,12 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TQtPeer> MakePageControlPeer(TQtBackend& backend, TPageControl* pages)
+std::unique_ptr<TUIPeer> TQtBackend::MakePageControlPeer(TPageControl* pages)
 {
-    return std::make_unique<TPageControlPeer>(backend, pages);
+    return std::make_unique<TPageControlPeer>(*this, pages);
 }
 
-std::unique_ptr<TQtPeer> MakeTabSheetPeer(TQtBackend& backend, TTabSheet* sheet)
+std::unique_ptr<TUIPeer> TQtBackend::MakeTabSheetPeer(TTabSheet* sheet)
 {
-    return std::make_unique<TTabSheetPeer>(backend, sheet);
+    return std::make_unique<TTabSheetPeer>(*this, sheet);
 }

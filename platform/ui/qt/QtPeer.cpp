@@ -1,5 +1,7 @@
 #include "platform/ui/qt/QtPeer.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -11,10 +13,9 @@
 #include "platform/ui/Toolbar97.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/qt/QtConvert.h"
-#include "platform/ui/qt/QtPeerKinds.h"
 
 TQtPeer::TQtPeer(TQtBackend& backend, TControl* control, QWidget* widget)
-    : FBackend(backend), FControl(control), FWidget(widget)
+    : TUIPeer(control), FBackend(backend), FWidget(widget)
 {
     if (widget) backend.Watch(widget, this);
 }
@@ -41,7 +42,19 @@ void TQtPeer::AttachChild(TQtPeer* child)
     QWidget* w = child->Widget();
     if (!host || !w) return;
     w->setParent(host);
-    child->SetLaidOutIn(dynamic_cast<TWinControl*>(FControl));
+    child->SetLaidOutIn(dynamic_cast<TWinControl*>(Control()));
+}
+
+bool TQtPeer::Open(TUIPeer* parent)
+{
+    if (parent) static_cast<TQtPeer*>(parent)->AttachChild(this);
+    return true;
+}
+
+void TQtPeer::Move(const TRect& r)
+{
+    if (QWidget* w = Widget())
+        w->setGeometry(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
 }
 
 void TQtPeer::SyncAll()
@@ -50,7 +63,7 @@ void TQtPeer::SyncAll()
     if (!w) return;
     ApplyFont();
     ApplyColor();
-    w->setEnabled(FControl->Enabled());
+    w->setEnabled(Control()->Enabled());
     Changed(TUIChange::Hint, {});
     ApplyVisible();
 }
@@ -59,12 +72,12 @@ void TQtPeer::ApplyVisible()
 {
     QWidget* w = Widget();
     // A widget without a parent would become a window of its own.
-    if (w && w->parentWidget()) w->setVisible(FControl->Visible());
+    if (w && w->parentWidget()) w->setVisible(Control()->Visible());
 }
 
 void TQtPeer::ApplyFont()
 {
-    if (QWidget* w = Widget()) w->setFont(ToQFont(FControl->Font()));
+    if (QWidget* w = Widget()) w->setFont(ToQFont(Control()->Font()));
 }
 
 void TQtPeer::ApplyColor()
@@ -78,13 +91,13 @@ void TQtPeer::Changed(TUIChange what, const TUIChangeDetail& detail)
     switch (what) {
         case TUIChange::Visible:
             ApplyVisible();
-            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            if (LaidOutIn()) FBackend.LayoutChildren(LaidOutIn());
             break;
         case TUIChange::Bounds:
-            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            if (LaidOutIn()) FBackend.LayoutChildren(LaidOutIn());
             break;
         case TUIChange::Enabled:
-            w->setEnabled(FControl->Enabled());
+            w->setEnabled(Control()->Enabled());
             break;
         case TUIChange::Font:
             ApplyFont();
@@ -93,7 +106,7 @@ void TQtPeer::Changed(TUIChange what, const TUIChangeDetail& detail)
             ApplyColor();
             break;
         case TUIChange::Hint: {
-            const AnsiString& hint = FControl->Hint();
+            const AnsiString& hint = Control()->Hint();
             w->setToolTip(ToQString(hint.substr(0, hint.find('|'))));
             break;
         }
@@ -104,25 +117,10 @@ void TQtPeer::Changed(TUIChange what, const TUIChangeDetail& detail)
 
 bool TQtPeer::Input(QObject* watched, QEvent* event)
 {
-    auto* win = dynamic_cast<TWinControl*>(FControl);
+    auto* win = dynamic_cast<TWinControl*>(Control());
     if (event->type() == QEvent::KeyPress && win)
         return FBackend.RouteKey(win, *static_cast<QKeyEvent*>(event), true);
     return false;
-}
-
-std::unique_ptr<TQtPeer> MakePeer(TQtBackend& backend, TControl* control)
-{
-    if (auto* form = dynamic_cast<TCustomForm*>(control)) return MakeFormPeer(backend, form);
-    if (auto* tree = dynamic_cast<TCustomTreeView*>(control)) return MakeTreePeer(backend, tree);
-    if (auto* list = dynamic_cast<TCustomListView*>(control)) return MakeListPeer(backend, list);
-    if (auto* pages = dynamic_cast<TPageControl*>(control))
-        return MakePageControlPeer(backend, pages);
-    if (auto* sheet = dynamic_cast<TTabSheet*>(control)) return MakeTabSheetPeer(backend, sheet);
-    if (auto* toolbar = dynamic_cast<TToolbar97*>(control))
-        return MakeToolbarPeer(backend, toolbar);
-    if (dynamic_cast<TToolbarButton97*>(control) || dynamic_cast<TToolbarSep97*>(control))
-        return nullptr;
-    return MakeStandardPeer(backend, control);
 }
 
 // ---------------------------------------------------------------------------------------------

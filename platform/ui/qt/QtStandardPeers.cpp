@@ -16,7 +16,7 @@
 #include "platform/ui/Toolbar97.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
-#include "platform/ui/qt/QtPeerKinds.h"
+#include "platform/ui/qt/QtPeer.h"
 
 namespace {
 Qt::Alignment QtAlignment(TAlignment a)
@@ -434,7 +434,7 @@ public:
         switch (type) {
             case QEvent::MouseButtonPress:
                 if (me->button() != Qt::LeftButton) return false;
-                FTarget = Neighbour();
+                FTarget = Backend().AdjoiningSibling(FSplitter);
                 FStart = me->globalPosition().toPoint();
                 if (FTarget) FStartSize = Horizontal() ? FTarget->Width() : FTarget->Height();
                 return true;
@@ -456,27 +456,6 @@ private:
         return FSplitter->Align() == alLeft || FSplitter->Align() == alRight;
     }
 
-    // The visible sibling with the same alignment that the layout placed next to it.
-    TControl* Neighbour() const
-    {
-        TWinControl* parent = FSplitter->Parent();
-        if (!parent) return nullptr;
-        const TRect me = LaidOut();
-        for (int i = 0; i < parent->ControlCount(); ++i) {
-            TControl* c = parent->Controls(i);
-            TQtPeer* peer = Backend().PeerOf(c);
-            if (c == FSplitter || !peer || !c->Visible() || c->Align() != FSplitter->Align())
-                continue;
-            const TRect r = peer->LaidOut();
-            const bool adjoins = (c->Align() == alLeft && r.Right == me.Left) ||
-                                 (c->Align() == alRight && r.Left == me.Right) ||
-                                 (c->Align() == alTop && r.Bottom == me.Top) ||
-                                 (c->Align() == alBottom && r.Top == me.Bottom);
-            if (adjoins) return c;
-        }
-        return nullptr;
-    }
-
     void Drag(const QPoint& global)
     {
         const QPoint delta = global - FStart;
@@ -496,24 +475,22 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TQtPeer> MakeStandardPeer(TQtBackend& backend, TControl* control)
+std::unique_ptr<TUIPeer> TQtBackend::MakeStandardPeer(TControl* control)
 {
     if (auto* label = dynamic_cast<TLabel*>(control))
-        return std::make_unique<TLabelPeer>(backend, label);
-    if (auto* edit = dynamic_cast<TEdit*>(control))
-        return std::make_unique<TEditPeer>(backend, edit);
-    if (auto* memo = dynamic_cast<TMemo*>(control))
-        return std::make_unique<TMemoPeer>(backend, memo);
+        return std::make_unique<TLabelPeer>(*this, label);
+    if (auto* edit = dynamic_cast<TEdit*>(control)) return std::make_unique<TEditPeer>(*this, edit);
+    if (auto* memo = dynamic_cast<TMemo*>(control)) return std::make_unique<TMemoPeer>(*this, memo);
     if (auto* button = dynamic_cast<TButton*>(control))
-        return std::make_unique<TButtonPeer>(backend, button);
+        return std::make_unique<TButtonPeer>(*this, button);
     if (auto* box = dynamic_cast<TCheckBox*>(control))
-        return std::make_unique<TCheckBoxPeer>(backend, box);
+        return std::make_unique<TCheckBoxPeer>(*this, box);
     if (auto* bar = dynamic_cast<TStatusBar*>(control))
-        return std::make_unique<TStatusBarPeer>(backend, bar);
+        return std::make_unique<TStatusBarPeer>(*this, bar);
     if (auto* splitter = dynamic_cast<TSplitter*>(control))
-        return std::make_unique<TSplitterPeer>(backend, splitter);
+        return std::make_unique<TSplitterPeer>(*this, splitter);
     if (auto* win = dynamic_cast<TWinControl*>(control))
-        return std::make_unique<THostPeer>(backend, win);
+        return std::make_unique<THostPeer>(*this, win);
     // Any other control: an empty widget that keeps its place.
-    return std::make_unique<TQtPeer>(backend, control, new QWidget);
+    return std::make_unique<TQtPeer>(*this, control, new QWidget);
 }

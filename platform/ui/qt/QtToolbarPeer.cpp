@@ -8,7 +8,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Toolbar97.h"
 #include "platform/ui/qt/QtConvert.h"
-#include "platform/ui/qt/QtPeerKinds.h"
+#include "platform/ui/qt/QtPeer.h"
 #include "platform/ui/qt/QtPictures.h"
 
 namespace {
@@ -41,6 +41,28 @@ public:
         TQtPeer::Changed(what, detail);
     }
 
+    void ToolbarItemChanged(TControl* control, TUIChange what) override
+    {
+        if (what == TUIChange::ItemDeleting)
+            Forget(control);
+        else
+            ButtonChanged(control, what);
+    }
+
+    // Toolbars sit in their dock by position and row, as large as their buttons.
+    TAlignRequest LayoutRequest() const override
+    {
+        TAlignRequest request = TQtPeer::LayoutRequest();
+        if (!dynamic_cast<TDock97*>(LaidOutIn()) || !Widget()) return request;
+        const QSize size = Widget()->sizeHint();
+        request.Align = alNone;
+        request.Bounds =
+            TRect(FToolbar->DockPos(), FToolbar->DockRow() * size.height(),
+                  FToolbar->DockPos() + size.width(), (FToolbar->DockRow() + 1) * size.height());
+        return request;
+    }
+
+private:
     void ButtonChanged(TControl* control, TUIChange what)
     {
         auto* button = dynamic_cast<TToolbarButton97*>(control);
@@ -64,7 +86,6 @@ public:
         FActions.erase(found);
     }
 
-private:
     QToolBar* Bar() const { return static_cast<QToolBar*>(Widget()); }
 
     void Sync(TToolbarButton97* button, QAction* action)
@@ -124,17 +145,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TQtPeer> MakeToolbarPeer(TQtBackend& backend, TToolbar97* toolbar)
+std::unique_ptr<TUIPeer> TQtBackend::MakeToolbarPeer(TToolbar97* toolbar)
 {
-    return std::make_unique<TToolbarPeer>(backend, toolbar);
-}
-
-void ToolbarButtonChanged(TQtPeer* toolbarPeer, TControl* button, TUIChange what)
-{
-    if (auto* peer = dynamic_cast<TToolbarPeer*>(toolbarPeer)) {
-        if (what == TUIChange::ItemDeleting)
-            peer->Forget(button);
-        else
-            peer->ButtonChanged(button, what);
-    }
+    return std::make_unique<TToolbarPeer>(*this, toolbar);
 }

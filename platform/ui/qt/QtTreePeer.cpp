@@ -10,7 +10,7 @@
 #include "platform/ui/TreeView.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
-#include "platform/ui/qt/QtPeerKinds.h"
+#include "platform/ui/qt/QtPeer.h"
 #include "platform/ui/qt/QtPictures.h"
 
 namespace {
@@ -359,7 +359,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TQtPeer> MakeTreePeer(TQtBackend& backend, TCustomTreeView* tree)
+std::unique_ptr<TUIPeer> TQtBackend::MakeTreePeer(TCustomTreeView* tree)
 {
-    return std::make_unique<TTreePeer>(backend, tree);
+    return std::make_unique<TTreePeer>(*this, tree);
 }

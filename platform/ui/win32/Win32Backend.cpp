@@ -10,7 +10,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Toolbar97.h"
-#include "platform/ui/win32/Win32PeerKinds.h"
+#include "platform/ui/win32/Win32Peer.h"
 #include "platform/ui/win32/Win32Pictures.h"
 
 namespace {
@@ -20,45 +20,6 @@ constexpr UINT WM_REBUILD_MENUS = WM_APP + 2;
 
 TWin32Backend* TheBackend = nullptr;
 
-bool IsToolbarItem(const TControl* control)
-{
-    return dynamic_cast<const TToolbarButton97*>(control) ||
-           dynamic_cast<const TToolbarSep97*>(control);
-}
-
-// Keys that an edit box keeps for itself even with Ctrl: copy, paste, undo, word moves.
-bool IsEditingKey(WORD vk, TShiftState shift)
-{
-    if (shift & ssAlt) return false;
-    if (!(shift & ssCtrl))
-        return !(vk >= VK_F1 && vk <= VK_F12) && vk != VK_RETURN && vk != VK_ESCAPE;
-    switch (vk) {
-        case 'A':
-        case 'C':
-        case 'V':
-        case 'X':
-        case 'Z':
-        case 'Y':
-        case VK_INSERT:
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_HOME:
-        case VK_END:
-        case VK_BACK:
-        case VK_DELETE:
-            return true;
-        default:
-            return false;
-    }
-}
-
-AnsiString MenuText(const TMenuItem* item)
-{
-    AnsiString text = item->Caption();
-    const AnsiString shortCut = ShortCutToText(item->ShortCut());
-    if (!shortCut.empty()) text += "\t" + shortCut;
-    return text;
-}
 }  // namespace
 
 TWin32Backend::TWin32Backend(HINSTANCE instance) : FInstance(instance)
@@ -102,7 +63,7 @@ TWin32Backend::~TWin32Backend()
     for (auto& entry : FIdOfTimer) KillTimer(FService, entry.second);
     FTimerOfId.clear();
     FIdOfTimer.clear();
-    FPeers.clear();
+    DropAllPeers();
     for (auto& entry : FImageLists) ImageList_Destroy(entry.second);
     if (FStockPictures) ImageList_Destroy(FStockPictures);
     for (auto& entry : FFonts) DeleteObject(entry.second);
@@ -116,8 +77,7 @@ TWin32Backend::~TWin32Backend()
 
 TWin32Peer* TWin32Backend::PeerOf(const TComponent* component) const
 {
-    auto it = FPeers.find(component);
-    return it == FPeers.end() ? nullptr : it->second.get();
+    return static_cast<TWin32Peer*>(TPeerBackend::PeerOf(component));
 }
 
 HWND TWin32Backend::WindowOf(const TComponent* component) const
@@ -147,69 +107,12 @@ void TWin32Backend::UnregisterWindow(HWND window)
 
 TWin32Peer* TWin32Backend::EnsurePeer(TControl* control)
 {
-    if (!control) return nullptr;
-    if (TWin32Peer* existing = PeerOf(control)) return existing;
-    TWin32Peer* parentPeer = nullptr;
-    if (!dynamic_cast<TCustomForm*>(control)) {
-        parentPeer = control->Parent() ? PeerOf(control->Parent()) : nullptr;
-        if (!parentPeer || !parentPeer->ClientHost()) return nullptr;
-    }
-    std::unique_ptr<TWin32Peer> made = MakePeer(*this, control);
-    if (!made) return nullptr;
-    TWin32Peer* peer = made.get();
-    FPeers[control] = std::move(made);
-    peer->Create(parentPeer ? parentPeer->ClientHost() : nullptr);
-    if (!peer->Window()) {
-        FPeers.erase(control);
-        return nullptr;
-    }
-    if (parentPeer) peer->SetLaidOutIn(control->Parent());
-    auto* win = dynamic_cast<TWinControl*>(control);
-    if (win)
-        for (int i = 0; i < win->ControlCount(); ++i) EnsurePeer(win->Controls(i));
-    peer->SyncAll();
-    if (win) LayoutChildren(win);
-    return peer;
-}
-
-void TWin32Backend::DropPeerTree(TControl* control)
-{
-    if (auto* win = dynamic_cast<TWinControl*>(control))
-        for (int i = 0; i < win->ControlCount(); ++i) DropPeerTree(win->Controls(i));
-    FPeers.erase(control);
-}
-
-void TWin32Backend::LayoutChildren(TWinControl* control)
-{
-    TWin32Peer* peer = PeerOf(control);
-    if (!peer || !peer->ClientHost()) return;
-    if (peer->LayoutChildren()) return;
-    const TRect client = peer->ClientRect();
-    std::vector<TAlignRequest> requests;
-    std::vector<TWin32Peer*> children;
-    for (int i = 0; i < control->ControlCount(); ++i) {
-        TControl* child = control->Controls(i);
-        TWin32Peer* childPeer = PeerOf(child);
-        if (!childPeer || childPeer->LaidOutIn() != control) continue;
-        TAlignRequest request;
-        request.Align = child->Align();
-        request.Bounds = child->BoundsRect();
-        request.Visible = child->Visible();
-        requests.push_back(request);
-        children.push_back(childPeer);
-    }
-    const std::vector<TRect> rects = AlignRects(client, requests);
-    for (size_t i = 0; i < rects.size(); ++i) children[i]->Place(rects[i]);
+    return static_cast<TWin32Peer*>(TPeerBackend::EnsurePeer(control));
 }
 
 bool TWin32Backend::RouteKey(TWinControl* control, WORD vk, bool textKeys)
 {
-    if (vk == 0 || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_TAB)
-        return false;
-    const TShiftState shift = CurrentShiftState();
-    if (!textKeys && IsEditingKey(vk, shift)) return false;
-    Application->RunGuarded(control, [control, vk, shift] { control->PressKey(vk, shift); });
-    return true;
+    return TPeerBackend::RouteKey(control, vk, CurrentShiftState(), textKeys);
 }
 
 HFONT TWin32Backend::FontOf(const TFont& font)
@@ -250,96 +153,31 @@ HIMAGELIST TWin32Backend::ImageListOf(const TCustomImageList* images)
 }
 
 // ---------------------------------------------------------------------------------------------
-// State changes
+// Image lists and menu items that change or go
 
-void TWin32Backend::Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail)
+void TWin32Backend::ImageListChanged(const TCustomImageList* images)
 {
-    if (auto* menu = dynamic_cast<TMenu*>(component)) {
-        MenuChanged(menu);
-        return;
-    }
-    if (auto* control = dynamic_cast<TControl*>(component)) {
-        ControlChanged(control, what, detail);
-        return;
-    }
-    if (auto* images = dynamic_cast<TCustomImageList*>(component)) {
-        // The system list is made anew; the views that use it take the new one.
-        auto it = FImageLists.find(images);
-        if (it == FImageLists.end()) return;
-        HIMAGELIST old = it->second;
-        FImageLists.erase(it);
-        for (auto& entry : FPeers) entry.second->Changed(TUIChange::Picture, {});
-        ImageList_Destroy(old);
-    }
+    // The system list is made anew; the views that use it take the new one.
+    auto it = FImageLists.find(images);
+    if (it == FImageLists.end()) return;
+    HIMAGELIST old = it->second;
+    FImageLists.erase(it);
+    RedrawPictures();
+    ImageList_Destroy(old);
 }
 
-void TWin32Backend::ControlChanged(TControl* control, TUIChange what, const TUIChangeDetail& detail)
+void TWin32Backend::ImageListDestroying(const TCustomImageList* images)
 {
-    if (what == TUIChange::Parent) {
-        ParentChanged(control);
-        return;
-    }
-    if (IsToolbarItem(control)) {
-        if (TWin32Peer* toolbar = control->Parent() ? PeerOf(control->Parent()) : nullptr)
-            ToolbarButtonChanged(toolbar, control, what);
-        return;
-    }
-    auto* form = dynamic_cast<TCustomForm*>(control);
-    if (form && what == TUIChange::ModalResult) {
-        EndModalLoops(form);
-        return;
-    }
-    if (form && what == TUIChange::Visible) {
-        if (form->Visible() && !PeerOf(form)) {
-            EnsurePeer(form);  // made with every control, and shown
-            return;
-        }
-        if (!form->Visible()) EndModalLoops(form);
-    }
-    if (TWin32Peer* peer = PeerOf(control)) peer->Changed(what, detail);
+    auto it = FImageLists.find(images);
+    if (it == FImageLists.end()) return;
+    ImageList_Destroy(it->second);
+    FImageLists.erase(it);
 }
 
-void TWin32Backend::ParentChanged(TControl* control)
+void TWin32Backend::MenuItemDestroying(TMenuItem* item)
 {
-    if (IsToolbarItem(control)) {
-        for (auto& entry : FPeers)
-            ToolbarButtonChanged(entry.second.get(), control, TUIChange::Parent);
-        return;
-    }
-    if (dynamic_cast<TCustomForm*>(control)) return;  // forms stay windows of their own
-    if (TWin32Peer* peer = PeerOf(control)) {
-        TWinControl* old = peer->LaidOutIn();
-        DropPeerTree(control);
-        if (old) LayoutChildren(old);
-    }
-    if (control->Parent() && PeerOf(control->Parent())) {
-        EnsurePeer(control);
-        LayoutChildren(control->Parent());
-    }
-}
-
-void TWin32Backend::Destroying(TComponent* component)
-{
-    if (auto* form = dynamic_cast<TCustomForm*>(component)) EndModalLoops(form);
-    if (auto* timer = dynamic_cast<TTimer*>(component)) {
-        StopTimer(timer);
-        return;
-    }
-    if (auto* item = dynamic_cast<TMenuItem*>(component)) {
-        for (auto& entry : FMenuItems)
-            if (entry.second == item) entry.second = nullptr;
-        return;
-    }
-    if (auto* images = dynamic_cast<TCustomImageList*>(component)) {
-        auto it = FImageLists.find(images);
-        if (it != FImageLists.end()) {
-            ImageList_Destroy(it->second);
-            FImageLists.erase(it);
-        }
-        return;
-    }
-    if (auto* control = dynamic_cast<TControl*>(component)) DropPeerTree(control);
-    FPeers.erase(component);
+    for (auto& entry : FMenuItems)
+        if (entry.second == item) entry.second = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -385,18 +223,9 @@ TMenuItem* TWin32Backend::MenuItemOfCommand(UINT id) const
     return it == FMenuItems.end() ? nullptr : it->second;
 }
 
-void TWin32Backend::MenuChanged(TMenu* menu)
+void TWin32Backend::PostMenuRebuild()
 {
-    // A menu bar is rebuilt from the loop, never while one of its menus is handling a choice.
-    if (!dynamic_cast<TMainMenu*>(menu) || FMenuRebuildPending) return;
-    FMenuRebuildPending = true;
     PostMessageA(FService, WM_REBUILD_MENUS, 0, 0);
-}
-
-void TWin32Backend::RebuildMenuBars()
-{
-    FMenuRebuildPending = false;
-    for (auto& entry : FPeers) RebuildFormMenu(entry.second.get());
 }
 
 void TWin32Backend::PopupMenu(TPopupMenu* menu, int x, int y)
@@ -528,8 +357,9 @@ HWND TWin32Backend::ActiveWindow() const
 {
     HWND active = GetActiveWindow();
     if (active && PeerOfWindow(active)) return active;
-    for (auto it = FModalLoops.rbegin(); it != FModalLoops.rend(); ++it)
-        if (HWND w = WindowOf((*it)->Form)) return w;
+    const std::vector<TCustomForm*> modal = ModalForms();
+    for (auto it = modal.rbegin(); it != modal.rend(); ++it)
+        if (HWND w = WindowOf(*it)) return w;
     return Application ? WindowOf(Application->MainForm()) : nullptr;
 }
 
@@ -543,25 +373,21 @@ int TWin32Backend::MessageBox(const AnsiString& text, const AnsiString& caption,
     return answer;
 }
 
-void TWin32Backend::ShowModal(TCustomForm* form)
+void TWin32Backend::RunModalLoop(TModalLoop& loop)
 {
-    if (!EnsurePeer(form) || !form->Visible()) return;
-    HWND window = WindowOf(form);
+    HWND window = WindowOf(loop.Form);
     // Every other window of ours waits until the dialog ends.
     std::vector<HWND> disabled;
-    for (auto& entry : FPeers) {
-        HWND w = entry.second->Window();
-        if (w && w != window && dynamic_cast<TCustomForm*>(entry.second->Control()) &&
-            IsWindowEnabled(w)) {
+    for (TCustomForm* form : ShownForms()) {
+        HWND w = WindowOf(form);
+        if (w && w != window && IsWindowEnabled(w)) {
             EnableWindow(w, FALSE);
             disabled.push_back(w);
         }
     }
     SetActiveWindow(window);
-    TModalLoop loop{form, false};
-    FModalLoops.push_back(&loop);
     MSG msg;
-    while (!loop.Ended && form->ModalResult() == mrNone) {
+    while (!loop.Ended && loop.Form->ModalResult() == mrNone) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0 || got == -1) {
             if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
@@ -569,22 +395,14 @@ void TWin32Backend::ShowModal(TCustomForm* form)
         }
         Dispatch(msg);
     }
-    FModalLoops.erase(std::remove(FModalLoops.begin(), FModalLoops.end(), &loop),
-                      FModalLoops.end());
     for (HWND w : disabled)
         if (IsWindow(w)) EnableWindow(w, TRUE);
     if (!disabled.empty() && IsWindow(disabled.front())) SetActiveWindow(disabled.front());
 }
 
-void TWin32Backend::EndModalLoops(const TCustomForm* form)
+void TWin32Backend::WakeModalLoop(TModalLoop&)
 {
-    bool any = false;
-    for (TModalLoop* loop : FModalLoops)
-        if (loop->Form == form) {
-            loop->Ended = true;
-            any = true;
-        }
-    if (any) PostMessageA(FService, WM_NULL, 0, 0);  // wakes the loop
+    PostMessageA(FService, WM_NULL, 0, 0);  // wakes the loop
 }
 
 void TWin32Backend::SetCursor(TCursor cursor)

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ui/Backend.h"
+#include "platform/ui/PeerBackend.h"
 
 class TControl;
 class TWinControl;
@@ -23,7 +23,7 @@ class TMenuItem;
 class TCustomImageList;
 class TWin32Peer;
 
-class TWin32Backend : public TUIBackend {
+class TWin32Backend : public TPeerBackend {
 public:
     // Registers the window classes, installs itself as the application's backend; the
     // destructor puts back the one that does nothing.
@@ -34,19 +34,14 @@ public:
     // The peer of a component (null when it is not shown yet) and its window.
     TWin32Peer* PeerOf(const TComponent* component) const;
     HWND WindowOf(const TComponent* component) const;
-    // Makes the peer of a form (with those of its controls) or of a control whose parent has
-    // one; null when the control cannot have one yet.
     TWin32Peer* EnsurePeer(TControl* control);
     // The peer that owns the window (or the nearest window above it that has one).
     TWin32Peer* PeerOfWindow(HWND window) const;
     void RegisterWindow(HWND window, TWin32Peer* peer);
     void UnregisterWindow(HWND window);
 
-    // Places the children of a control inside its client area.
-    void LayoutChildren(TWinControl* control);
-    // A key pressed in a window of ours: the control's key entry point. Returns false for keys
-    // the system keeps (focus movement, modifier keys alone, and when textKeys is false the keys
-    // that edit text).
+    // A key pressed in a window of ours: the control's key entry point, with the shift state
+    // of now (see TPeerBackend::RouteKey).
     bool RouteKey(TWinControl* control, WORD vk, bool textKeys);
 
     HFONT FontOf(const TFont& font);
@@ -64,16 +59,11 @@ public:
 
     // The hourglass is up: windows show it instead of their own cursor.
     bool Waiting() const { return FWaiting; }
-    // Times a peer rebuilt a whole tree or list (tests see that brackets draw once).
-    int RebuildCount() const { return FRebuildCount; }
-    void CountRebuild() { ++FRebuildCount; }
 
     // Handles one message as the loop does (keys go to the classes first).
     void Dispatch(MSG& msg);
 
     // TUIBackend
-    void Changed(TComponent* component, TUIChange what, const TUIChangeDetail& detail) override;
-    void Destroying(TComponent* component) override;
     void RunMessageLoop() override;
     void QuitMessageLoop() override;
     void ProcessMessages() override;
@@ -81,7 +71,6 @@ public:
     void StartTimer(TTimer* timer, unsigned interval) override;
     void StopTimer(TTimer* timer) override;
     int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) override;
-    void ShowModal(TCustomForm* form) override;
     void PopupMenu(TPopupMenu* menu, int x, int y) override;
     void SetCursor(TCursor cursor) override;
     void ListFonts(TStringList& fonts) override;
@@ -93,23 +82,29 @@ public:
     // The class name of those windows.
     static const char* HostClassName() { return "VantorelHost"; }
 
+protected:
+    // TPeerBackend
+    std::unique_ptr<TUIPeer> MakeFormPeer(TCustomForm* form) override;
+    std::unique_ptr<TUIPeer> MakeTreePeer(TCustomTreeView* tree) override;
+    std::unique_ptr<TUIPeer> MakeListPeer(TCustomListView* list) override;
+    std::unique_ptr<TUIPeer> MakePageControlPeer(TPageControl* pages) override;
+    std::unique_ptr<TUIPeer> MakeTabSheetPeer(TTabSheet* sheet) override;
+    std::unique_ptr<TUIPeer> MakeToolbarPeer(TToolbar97* toolbar) override;
+    std::unique_ptr<TUIPeer> MakeStandardPeer(TControl* control) override;
+    void RunModalLoop(TModalLoop& loop) override;
+    void WakeModalLoop(TModalLoop& loop) override;
+    void PostMenuRebuild() override;
+    void ImageListChanged(const TCustomImageList* images) override;
+    void TimerDestroying(TTimer* timer) override { StopTimer(timer); }
+    void MenuItemDestroying(TMenuItem* item) override;
+    void ImageListDestroying(const TCustomImageList* images) override;
+
 private:
-    struct TModalLoop {
-        TCustomForm* Form;
-        bool Ended;
-    };
     static LRESULT CALLBACK ServiceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-    void ControlChanged(TControl* control, TUIChange what, const TUIChangeDetail& detail);
-    void ParentChanged(TControl* control);
-    void MenuChanged(TMenu* menu);
-    void RebuildMenuBars();
-    void DropPeerTree(TControl* control);
-    void EndModalLoops(const TCustomForm* form);
     HWND ActiveWindow() const;
 
     HINSTANCE FInstance;
     HWND FService = nullptr;  // a hidden window: timers, posted messages, menu rebuilds
-    std::unordered_map<const TComponent*, std::unique_ptr<TWin32Peer>> FPeers;
     std::unordered_map<HWND, TWin32Peer*> FWindows;
     std::unordered_map<UINT_PTR, TTimer*> FTimerOfId;
     std::unordered_map<const TTimer*, UINT_PTR> FIdOfTimer;
@@ -119,10 +114,7 @@ private:
     std::map<std::vector<int>, HFONT> FFonts;
     std::unordered_map<const TCustomImageList*, HIMAGELIST> FImageLists;
     HIMAGELIST FStockPictures = nullptr;
-    std::vector<TModalLoop*> FModalLoops;
     bool* FQuitFlag = nullptr;  // the innermost main loop's
     bool FPostPending = false;
-    bool FMenuRebuildPending = false;
     bool FWaiting = false;
-    int FRebuildCount = 0;
 };

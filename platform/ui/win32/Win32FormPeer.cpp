@@ -4,7 +4,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
-#include "platform/ui/win32/Win32PeerKinds.h"
+#include "platform/ui/win32/Win32Peer.h"
 
 namespace {
 class TFormPeer : public TWin32Peer {
@@ -34,7 +34,7 @@ public:
 
     void SyncAll() override
     {
-        RebuildMenu();
+        RebuildMenuBar();
         ApplyBounds();
         TWin32Peer::SyncAll();
         if (FForm->Visible()) SetForegroundWindow(Window());
@@ -67,7 +67,7 @@ public:
                 SetWindowLongPtrA(Window(), GWL_STYLE,
                                   Style() | (GetWindowLongPtrA(Window(), GWL_STYLE) & WS_VISIBLE));
                 SetWindowLongPtrA(Window(), GWL_EXSTYLE, ExStyle());
-                RebuildMenu();
+                RebuildMenuBar();
                 ApplyBounds();
                 break;
             default:
@@ -100,7 +100,7 @@ public:
         }
     }
 
-    void RebuildMenu()
+    void RebuildMenuBar() override
     {
         HWND w = Window();
         if (!w) return;
@@ -200,12 +200,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TWin32Peer> MakeFormPeer(TWin32Backend& backend, TCustomForm* form)
+std::unique_ptr<TUIPeer> TWin32Backend::MakeFormPeer(TCustomForm* form)
 {
-    return std::make_unique<TFormPeer>(backend, form);
-}
-
-void RebuildFormMenu(TWin32Peer* formPeer)
-{
-    if (auto* peer = dynamic_cast<TFormPeer*>(formPeer)) peer->RebuildMenu();
+    return std::make_unique<TFormPeer>(*this, form);
 }

@@ -6,7 +6,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
-#include "platform/ui/win32/Win32PeerKinds.h"
+#include "platform/ui/win32/Win32Peer.h"
 
 namespace {
 class TListPeer : public TWin32Peer {
@@ -233,7 +233,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TWin32Peer> MakeListPeer(TWin32Backend& backend, TCustomListView* list)
+std::unique_ptr<TUIPeer> TWin32Backend::MakeListPeer(TCustomListView* list)
 {
-    return std::make_unique<TListPeer>(backend, list);
+    return std::make_unique<TListPeer>(*this, list);
 }

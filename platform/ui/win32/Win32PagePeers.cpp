@@ -5,7 +5,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/PageControl.h"
-#include "platform/ui/win32/Win32PeerKinds.h"
+#include "platform/ui/win32/Win32Peer.h"
 
 namespace {
 class TPageControlPeer : public TWin32Peer {
@@ -168,12 +168,12 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TWin32Peer> MakePageControlPeer(TWin32Backend& backend, TPageControl* pages)
+std::unique_ptr<TUIPeer> TWin32Backend::MakePageControlPeer(TPageControl* pages)
 {
-    return std::make_unique<TPageControlPeer>(backend, pages);
+    return std::make_unique<TPageControlPeer>(*this, pages);
 }
 
-std::unique_ptr<TWin32Peer> MakeTabSheetPeer(TWin32Backend& backend, TTabSheet* sheet)
+std::unique_ptr<TUIPeer> TWin32Backend::MakeTabSheetPeer(TTabSheet* sheet)
 {
-    return std::make_unique<TTabSheetPeer>(backend, sheet);
+    return std::make_unique<TTabSheetPeer>(*this, sheet);
 }

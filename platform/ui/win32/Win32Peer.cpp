@@ -10,7 +10,6 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Toolbar97.h"
 #include "platform/ui/TreeView.h"
-#include "platform/ui/win32/Win32PeerKinds.h"
 
 namespace {
 // The peer of a subclassed window and the procedure it had before, as window properties: the
@@ -20,7 +19,7 @@ constexpr const char* ProcedureProperty = "VantorelProcedure";
 }  // namespace
 
 TWin32Peer::TWin32Peer(TWin32Backend& backend, TControl* control)
-    : FBackend(backend), FControl(control)
+    : TUIPeer(control), FBackend(backend)
 {
 }
 
@@ -91,9 +90,16 @@ TRect TWin32Peer::ClientRect() const
     return TRect(r.left, r.top, r.right, r.bottom);
 }
 
-void TWin32Peer::Place(const TRect& r)
+bool TWin32Peer::Open(TUIPeer* parent)
 {
-    FLaidOut = r;
+    Create(parent ? static_cast<TWin32Peer*>(parent)->ClientHost() : nullptr);
+    if (!FWindow) return false;
+    if (parent) SetLaidOutIn(Control()->Parent());
+    return true;
+}
+
+void TWin32Peer::Move(const TRect& r)
+{
     if (FWindow)
         SetWindowPos(FWindow, nullptr, r.Left, r.Top, std::max(0, r.Width()),
                      std::max(0, r.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -103,7 +109,7 @@ void TWin32Peer::SyncAll()
 {
     if (!FWindow) return;
     ApplyFont();
-    EnableWindow(FWindow, FControl->Enabled());
+    EnableWindow(FWindow, Control()->Enabled());
     ApplyVisible();
 }
 
@@ -117,7 +123,8 @@ void TWin32Peer::ApplyVisible()
 
 void TWin32Peer::ApplyFont()
 {
-    if (FWindow) SendMessageA(FWindow, WM_SETFONT, (WPARAM)FBackend.FontOf(FControl->Font()), TRUE);
+    if (FWindow)
+        SendMessageA(FWindow, WM_SETFONT, (WPARAM)FBackend.FontOf(Control()->Font()), TRUE);
 }
 
 void TWin32Peer::Changed(TUIChange what, const TUIChangeDetail& detail)
@@ -126,38 +133,23 @@ void TWin32Peer::Changed(TUIChange what, const TUIChangeDetail& detail)
     switch (what) {
         case TUIChange::Visible:
             ApplyVisible();
-            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            if (LaidOutIn()) FBackend.LayoutChildren(LaidOutIn());
             break;
         case TUIChange::Bounds:
-            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            if (LaidOutIn()) FBackend.LayoutChildren(LaidOutIn());
             break;
         case TUIChange::Enabled:
-            EnableWindow(FWindow, FControl->Enabled());
+            EnableWindow(FWindow, Control()->Enabled());
             break;
         case TUIChange::Font:
             ApplyFont();
             break;
         case TUIChange::Text:
-            SetWindowTextA(FWindow, FControl->Text().c_str());
+            SetWindowTextA(FWindow, Control()->Text().c_str());
             break;
         default:
             break;
     }
-}
-
-std::unique_ptr<TWin32Peer> MakePeer(TWin32Backend& backend, TControl* control)
-{
-    if (auto* form = dynamic_cast<TCustomForm*>(control)) return MakeFormPeer(backend, form);
-    if (auto* tree = dynamic_cast<TCustomTreeView*>(control)) return MakeTreePeer(backend, tree);
-    if (auto* list = dynamic_cast<TCustomListView*>(control)) return MakeListPeer(backend, list);
-    if (auto* pages = dynamic_cast<TPageControl*>(control))
-        return MakePageControlPeer(backend, pages);
-    if (auto* sheet = dynamic_cast<TTabSheet*>(control)) return MakeTabSheetPeer(backend, sheet);
-    if (auto* toolbar = dynamic_cast<TToolbar97*>(control))
-        return MakeToolbarPeer(backend, toolbar);
-    if (dynamic_cast<TToolbarButton97*>(control) || dynamic_cast<TToolbarSep97*>(control))
-        return nullptr;
-    return MakeStandardPeer(backend, control);
 }
 
 TShiftState CurrentShiftState()

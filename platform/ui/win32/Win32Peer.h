@@ -4,30 +4,29 @@
 #pragma once
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/PeerBackend.h"
 #include "platform/ui/win32/Win32Backend.h"
 
-class TWin32Peer {
+class TWin32Peer : public TUIPeer {
 public:
     TWin32Peer(TWin32Backend& backend, TControl* control);
-    virtual ~TWin32Peer();
-    TWin32Peer(const TWin32Peer&) = delete;
-    TWin32Peer& operator=(const TWin32Peer&) = delete;
+    ~TWin32Peer() override;
 
     // Makes the window inside the parent's client host (null for a form).
     virtual void Create(HWND parent) = 0;
 
-    TControl* Control() const { return FControl; }
     HWND Window() const { return FWindow; }
     // Where children's windows live (null for controls without children).
     virtual HWND ClientHost() const { return nullptr; }
-    // The client area inside the host, in the host's coordinates.
-    virtual TRect ClientRect() const;
-    // Lays out its children itself (tabs, docks); false: the aligned layout does.
-    virtual bool LayoutChildren() { return false; }
 
-    // Applies the whole state (after the peer and its children were made).
-    virtual void SyncAll();
-    virtual void Changed(TUIChange what, const TUIChangeDetail& detail);
+    // TUIPeer
+    bool Open(TUIPeer* parent) override;
+    bool Exists() const override { return FWindow != nullptr; }
+    bool TakesChildren() const override { return ClientHost() != nullptr; }
+    bool HasClientHost() const override { return ClientHost() != nullptr; }
+    TRect ClientRect() const override;
+    void SyncAll() override;
+    void Changed(TUIChange what, const TUIChangeDetail& detail) override;
     // A notification from its window (WM_NOTIFY reaching the parent host).
     virtual LRESULT Notify(NMHDR* header) { return 0; }
     // A command from its window (WM_COMMAND reaching the parent host).
@@ -36,19 +35,13 @@ public:
     // (result holds the answer).
     virtual bool Message(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    // The parent whose layout holds this peer (kept, since the control may already have left).
-    TWinControl* LaidOutIn() const { return FLaidOutIn; }
-    void SetLaidOutIn(TWinControl* parent) { FLaidOutIn = parent; }
-    // The rectangle the layout gave this peer.
-    const TRect& LaidOut() const { return FLaidOut; }
-    void Place(const TRect& r);
-
     // Whether the window should be shown now (a tab sheet: only while it is the active page).
-    virtual bool ShouldShow() const { return FControl->Visible(); }
+    virtual bool ShouldShow() const { return Control()->Visible(); }
     virtual void ApplyVisible();
 
 protected:
     TWin32Backend& Backend() const { return FBackend; }
+    void Move(const TRect& r) override;
     // Makes the window, registers it and routes its messages through Message.
     HWND MakeWindow(DWORD exStyle, const char* className, const char* text, DWORD style,
                     HWND parent);
@@ -66,17 +59,13 @@ protected:
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     TWin32Backend& FBackend;
-    TControl* FControl;
     HWND FWindow = nullptr;
     std::vector<HWND> FSubclassed;
-    TWinControl* FLaidOutIn = nullptr;
-    TRect FLaidOut;
     int FSyncing = 0;
 };
 
-// Makes the peer that draws the control, or null for controls drawn by their parent's peer
-// (toolbar buttons and separators).
-std::unique_ptr<TWin32Peer> MakePeer(TWin32Backend& backend, TControl* control);
+// The size a toolbar peer's buttons take (the dock places it by row and position).
+SIZE ToolbarExtent(TWin32Peer* toolbarPeer);
 
 // The shift state of the keys held now, and of a mouse message's key flags.
 TShiftState CurrentShiftState();

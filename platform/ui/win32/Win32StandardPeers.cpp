@@ -9,7 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Toolbar97.h"
-#include "platform/ui/win32/Win32PeerKinds.h"
+#include "platform/ui/win32/Win32Peer.h"
 
 namespace {
 // The system's line breaks for a multi-line text.
@@ -403,7 +403,7 @@ public:
                 result = TRUE;
                 return true;
             case WM_LBUTTONDOWN:
-                FTarget = Neighbour();
+                FTarget = Backend().AdjoiningSibling(FSplitter);
                 if (FTarget) {
                     GetCursorPos(&FStart);
                     FStartSize = Horizontal() ? FTarget->Width() : FTarget->Height();
@@ -430,26 +430,6 @@ private:
     bool Horizontal() const
     {
         return FSplitter->Align() == alLeft || FSplitter->Align() == alRight;
-    }
-    // The visible sibling with the same alignment that the layout placed next to it.
-    TControl* Neighbour() const
-    {
-        TWinControl* parent = FSplitter->Parent();
-        if (!parent) return nullptr;
-        const TRect me = LaidOut();
-        for (int i = 0; i < parent->ControlCount(); ++i) {
-            TControl* c = parent->Controls(i);
-            TWin32Peer* peer = Backend().PeerOf(c);
-            if (c == FSplitter || !peer || !c->Visible() || c->Align() != FSplitter->Align())
-                continue;
-            const TRect r = peer->LaidOut();
-            const bool adjoins = (c->Align() == alLeft && r.Right == me.Left) ||
-                                 (c->Align() == alRight && r.Left == me.Right) ||
-                                 (c->Align() == alTop && r.Bottom == me.Top) ||
-                                 (c->Align() == alBottom && r.Top == me.Bottom);
-            if (adjoins) return c;
-        }
-        return nullptr;
     }
     void Drag()
     {
@@ -480,25 +460,23 @@ public:
 };
 }  // namespace
 
-std::unique_ptr<TWin32Peer> MakeStandardPeer(TWin32Backend& backend, TControl* control)
+std::unique_ptr<TUIPeer> TWin32Backend::MakeStandardPeer(TControl* control)
 {
     if (auto* label = dynamic_cast<TLabel*>(control))
-        return std::make_unique<TLabelPeer>(backend, label);
-    if (auto* edit = dynamic_cast<TEdit*>(control))
-        return std::make_unique<TEditPeer>(backend, edit);
-    if (auto* memo = dynamic_cast<TMemo*>(control))
-        return std::make_unique<TMemoPeer>(backend, memo);
+        return std::make_unique<TLabelPeer>(*this, label);
+    if (auto* edit = dynamic_cast<TEdit*>(control)) return std::make_unique<TEditPeer>(*this, edit);
+    if (auto* memo = dynamic_cast<TMemo*>(control)) return std::make_unique<TMemoPeer>(*this, memo);
     if (auto* button = dynamic_cast<TButton*>(control))
-        return std::make_unique<TButtonPeer>(backend, button);
+        return std::make_unique<TButtonPeer>(*this, button);
     if (auto* box = dynamic_cast<TCheckBox*>(control))
-        return std::make_unique<TCheckBoxPeer>(backend, box);
+        return std::make_unique<TCheckBoxPeer>(*this, box);
     if (auto* bar = dynamic_cast<TStatusBar*>(control))
-        return std::make_unique<TStatusBarPeer>(backend, bar);
+        return std::make_unique<TStatusBarPeer>(*this, bar);
     if (auto* dock = dynamic_cast<TDock97*>(control))
-        return std::make_unique<TDockPeer>(backend, dock);
+        return std::make_unique<TDockPeer>(*this, dock);
     if (auto* splitter = dynamic_cast<TSplitter*>(control))
-        return std::make_unique<TSplitterPeer>(backend, splitter);
+        return std::make_unique<TSplitterPeer>(*this, splitter);
     if (auto* win = dynamic_cast<TWinControl*>(control))
-        return std::make_unique<TGenericPeer>(backend, win);
+        return std::make_unique<TGenericPeer>(*this, win);
     return nullptr;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/Toolbar97.h"
-#include "platform/ui/win32/Win32PeerKinds.h"
+#include "platform/ui/win32/Win32Peer.h"
 #include "platform/ui/win32/Win32Pictures.h"
 
 namespace {
@@ -50,6 +50,13 @@ public:
             return;
         }
         TWin32Peer::Changed(what, detail);
+    }
+
+    void ToolbarItemChanged(TControl* button, TUIChange what) override
+    {
+        if (what == TUIChange::ItemDeleting) return;
+        // A button that came or went, or one of this toolbar's that changed.
+        if (what == TUIChange::Parent || Holds(button) || button->Parent() == Control()) Rebuild();
     }
 
     // The size its buttons take.
@@ -149,19 +156,9 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TWin32Peer> MakeToolbarPeer(TWin32Backend& backend, TToolbar97* toolbar)
+std::unique_ptr<TUIPeer> TWin32Backend::MakeToolbarPeer(TToolbar97* toolbar)
 {
-    return std::make_unique<TToolbarPeer>(backend, toolbar);
-}
-
-void ToolbarButtonChanged(TWin32Peer* toolbarPeer, TControl* button, TUIChange what)
-{
-    auto* peer = dynamic_cast<TToolbarPeer*>(toolbarPeer);
-    if (!peer) return;
-    if (what == TUIChange::ItemDeleting) return;
-    // A button that came or went, or one of this toolbar's that changed.
-    if (what == TUIChange::Parent || peer->Holds(button) || button->Parent() == peer->Control())
-        peer->Rebuild();
+    return std::make_unique<TToolbarPeer>(*this, toolbar);
 }
 
 SIZE ToolbarExtent(TWin32Peer* toolbarPeer)

@@ -9,7 +9,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeView.h"
-#include "platform/ui/win32/Win32PeerKinds.h"
+#include "platform/ui/win32/Win32Peer.h"
 
 namespace {
 class TTreePeer : public TWin32Peer {
@@ -392,7 +392,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<TWin32Peer> MakeTreePeer(TWin32Backend& backend, TCustomTreeView* tree)
+std::unique_ptr<TUIPeer> TWin32Backend::MakeTreePeer(TCustomTreeView* tree)
 {
-    return std::make_unique<TTreePeer>(backend, tree);
+    return std::make_unique<TTreePeer>(*this, tree);
 }
