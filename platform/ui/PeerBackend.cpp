@@ -54,6 +54,47 @@ TAlignRequest TUIPeer::LayoutRequest() const
     return request;
 }
 
+void TUIPeer::SyncAll()
+{
+    if (!Exists()) return;
+    ApplyFont();
+    ApplyColor();
+    ApplyEnabled();
+    ApplyHint();
+    ApplyVisible();
+}
+
+void TUIPeer::Changed(TUIChange what, const TUIChangeDetail& detail)
+{
+    if (!Exists()) return;
+    switch (what) {
+        case TUIChange::Visible:
+            ApplyVisible();
+            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            break;
+        case TUIChange::Bounds:
+            if (FLaidOutIn) FBackend.LayoutChildren(FLaidOutIn);
+            break;
+        case TUIChange::Enabled:
+            ApplyEnabled();
+            break;
+        case TUIChange::Font:
+            ApplyFont();
+            break;
+        case TUIChange::Color:
+            ApplyColor();
+            break;
+        case TUIChange::Hint:
+            ApplyHint();
+            break;
+        case TUIChange::Text:
+            ApplyText();
+            break;
+        default:
+            break;
+    }
+}
+
 TPeerBackend::~TPeerBackend() = default;
 
 // ---------------------------------------------------------------------------------------------

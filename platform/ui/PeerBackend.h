@@ -24,11 +24,15 @@ class TMenuItem;
 class TPageControl;
 class TTabSheet;
 class TToolbar97;
+class TPeerBackend;
 
-// A peer draws one control with the toolkit's window or widget.
+// A peer draws one control with the toolkit's window or widget. The base class handles what
+// every control has (visibility, enabled state, font, colour, hint, text, bounds); each kind of
+// control adds its own state and turns its window's input into the control's input entry
+// points.
 class TUIPeer {
 public:
-    explicit TUIPeer(TControl* control) : FControl(control) {}
+    TUIPeer(TPeerBackend& backend, TControl* control) : FBackend(backend), FControl(control) {}
     virtual ~TUIPeer() = default;
     TUIPeer(const TUIPeer&) = delete;
     TUIPeer& operator=(const TUIPeer&) = delete;
@@ -52,9 +56,12 @@ public:
     // and visibility.
     virtual TAlignRequest LayoutRequest() const;
 
-    // Applies the whole state (after the peer and its children were made).
-    virtual void SyncAll() = 0;
-    virtual void Changed(TUIChange what, const TUIChangeDetail& detail) = 0;
+    // Applies the whole state (after the peer and its children were made): by default what
+    // every control has.
+    virtual void SyncAll();
+    // By default a change of what every control has: a control shown, hidden or moved has its
+    // parent laid out anew.
+    virtual void Changed(TUIChange what, const TUIChangeDetail& detail);
     // A toolbar's peer draws its buttons anew when one of them changed, came or went.
     virtual void ToolbarItemChanged(TControl* item, TUIChange what) {}
     // A form's peer builds its menu bar anew.
@@ -72,10 +79,19 @@ public:
     }
 
 protected:
+    TPeerBackend& Backend() const { return FBackend; }
     // Moves its window to the rectangle, in the parent host's coordinates.
     virtual void Move(const TRect& r) = 0;
+    // Draw one part of what every control has, as the control has it now.
+    virtual void ApplyVisible() = 0;
+    virtual void ApplyEnabled() = 0;
+    virtual void ApplyFont() = 0;
+    virtual void ApplyColor() {}
+    virtual void ApplyHint() {}
+    virtual void ApplyText() {}
 
 private:
+    TPeerBackend& FBackend;
     TControl* FControl;
     TWinControl* FLaidOutIn = nullptr;
     TRect FLaidOut;

@@ -26,10 +26,7 @@ class TRecordingBackend;
 
 class TRecordingPeer : public TUIPeer {
 public:
-    TRecordingPeer(TRecordingBackend& backend, TControl* control, bool host)
-        : TUIPeer(control), FBackend(backend), FHost(host)
-    {
-    }
+    TRecordingPeer(TRecordingBackend& backend, TControl* control, bool host);
     ~TRecordingPeer() override;
 
     bool Open(TUIPeer* parent) override
@@ -51,6 +48,9 @@ public:
 
 protected:
     void Move(const TRect&) override {}
+    void ApplyVisible() override {}
+    void ApplyEnabled() override {}
+    void ApplyFont() override {}
 
 private:
     TRecordingBackend& FBackend;
@@ -133,17 +133,20 @@ private:
     }
 };
 
+TRecordingPeer::TRecordingPeer(TRecordingBackend& backend, TControl* control, bool host)
+    : TUIPeer(backend, control), FBackend(backend), FHost(host)
+{
+}
+
 TRecordingPeer::~TRecordingPeer()
 {
     FBackend.Dropped.push_back(Control());
 }
 
-void TRecordingPeer::Changed(TUIChange what, const TUIChangeDetail&)
+void TRecordingPeer::Changed(TUIChange what, const TUIChangeDetail& detail)
 {
     FBackend.Heard.push_back(THeard{Control(), what});
-    // As a toolkit's peer does: a control shown, hidden or moved has its parent laid out anew.
-    if ((what == TUIChange::Visible || what == TUIChange::Bounds) && LaidOutIn())
-        FBackend.LayoutChildren(LaidOutIn());
+    TUIPeer::Changed(what, detail);
 }
 
 void TRecordingPeer::ToolbarItemChanged(TControl* item, TUIChange what)

@@ -132,7 +132,7 @@ private:
         window->move(frame.topLeft());
     }
 
-    void ApplyVisible()
+    void ApplyVisible() override
     {
         QWidget* window = Widget();
         if (!window) return;

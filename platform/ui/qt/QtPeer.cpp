@@ -15,14 +15,14 @@
 #include "platform/ui/qt/QtConvert.h"
 
 TQtPeer::TQtPeer(TQtBackend& backend, TControl* control, QWidget* widget)
-    : TUIPeer(control), FBackend(backend), FWidget(widget)
+    : TUIPeer(backend, control), FWidget(widget)
 {
     if (widget) backend.Watch(widget, this);
 }
 
 TQtPeer::~TQtPeer()
 {
-    FBackend.Unwatch(this);
+    Backend().Unwatch(this);
     // Later, not now: the widget may be the one whose event is being handled.
     if (QWidget* w = FWidget.data()) {
         w->hide();
@@ -57,17 +57,6 @@ void TQtPeer::Move(const TRect& r)
         w->setGeometry(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
 }
 
-void TQtPeer::SyncAll()
-{
-    QWidget* w = Widget();
-    if (!w) return;
-    ApplyFont();
-    ApplyColor();
-    w->setEnabled(Control()->Enabled());
-    Changed(TUIChange::Hint, {});
-    ApplyVisible();
-}
-
 void TQtPeer::ApplyVisible()
 {
     QWidget* w = Widget();
@@ -75,51 +64,27 @@ void TQtPeer::ApplyVisible()
     if (w && w->parentWidget()) w->setVisible(Control()->Visible());
 }
 
+void TQtPeer::ApplyEnabled()
+{
+    if (QWidget* w = Widget()) w->setEnabled(Control()->Enabled());
+}
+
 void TQtPeer::ApplyFont()
 {
     if (QWidget* w = Widget()) w->setFont(ToQFont(Control()->Font()));
 }
 
-void TQtPeer::ApplyColor()
+void TQtPeer::ApplyHint()
 {
-}
-
-void TQtPeer::Changed(TUIChange what, const TUIChangeDetail& detail)
-{
-    QWidget* w = Widget();
-    if (!w) return;
-    switch (what) {
-        case TUIChange::Visible:
-            ApplyVisible();
-            if (LaidOutIn()) FBackend.LayoutChildren(LaidOutIn());
-            break;
-        case TUIChange::Bounds:
-            if (LaidOutIn()) FBackend.LayoutChildren(LaidOutIn());
-            break;
-        case TUIChange::Enabled:
-            w->setEnabled(Control()->Enabled());
-            break;
-        case TUIChange::Font:
-            ApplyFont();
-            break;
-        case TUIChange::Color:
-            ApplyColor();
-            break;
-        case TUIChange::Hint: {
-            const AnsiString& hint = Control()->Hint();
-            w->setToolTip(ToQString(hint.substr(0, hint.find('|'))));
-            break;
-        }
-        default:
-            break;
-    }
+    const AnsiString& hint = Control()->Hint();
+    if (QWidget* w = Widget()) w->setToolTip(ToQString(hint.substr(0, hint.find('|'))));
 }
 
 bool TQtPeer::Input(QObject* watched, QEvent* event)
 {
     auto* win = dynamic_cast<TWinControl*>(Control());
     if (event->type() == QEvent::KeyPress && win)
-        return FBackend.RouteKey(win, *static_cast<QKeyEvent*>(event), true);
+        return Backend().RouteKey(win, *static_cast<QKeyEvent*>(event), true);
     return false;
 }
 

@@ -1,6 +1,4 @@
-// A peer draws one control with a Qt widget. The base class handles what every control has
-// (visibility, enabled state, font, hint, bounds); each kind of control adds its own state and
-// turns its widget's input into the control's input entry points.
+// A peer that draws its control with a Qt widget.
 #pragma once
 
 #include <QObject>
@@ -38,20 +36,19 @@ public:
     bool TakesChildren() const override { return Exists(); }
     bool HasClientHost() const override { return ClientHost() != nullptr; }
     TRect ClientRect() const override;
-    void SyncAll() override;
-    void Changed(TUIChange what, const TUIChangeDetail& detail) override;
 
 protected:
-    TQtBackend& Backend() const { return FBackend; }
+    TQtBackend& Backend() const { return static_cast<TQtBackend&>(TUIPeer::Backend()); }
     void Move(const TRect& r) override;
+    void ApplyVisible() override;
+    void ApplyEnabled() override;
+    void ApplyFont() override;
+    void ApplyColor() override {}
+    void ApplyHint() override;
     // Signal connections use this as context, so that none outlives the peer.
     QObject* Context() { return &FContext; }
-    void ApplyVisible();
-    void ApplyFont();
-    virtual void ApplyColor();
 
 private:
-    TQtBackend& FBackend;
     QPointer<QWidget> FWidget;
     QObject FContext;
 };

@@ -18,8 +18,7 @@ constexpr const char* PeerProperty = "VantorelPeer";
 constexpr const char* ProcedureProperty = "VantorelProcedure";
 }  // namespace
 
-TWin32Peer::TWin32Peer(TWin32Backend& backend, TControl* control)
-    : TUIPeer(control), FBackend(backend)
+TWin32Peer::TWin32Peer(TWin32Backend& backend, TControl* control) : TUIPeer(backend, control)
 {
 }
 
@@ -30,10 +29,10 @@ TWin32Peer::~TWin32Peer()
             SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
         RemovePropA(w, ProcedureProperty);
         RemovePropA(w, PeerProperty);
-        FBackend.UnregisterWindow(w);
+        Backend().UnregisterWindow(w);
     }
     if (FWindow) {
-        FBackend.UnregisterWindow(FWindow);
+        Backend().UnregisterWindow(FWindow);
         // Its children go with it; their peers were dropped first and no longer route.
         DestroyWindow(FWindow);
     }
@@ -43,9 +42,9 @@ HWND TWin32Peer::MakeWindow(DWORD exStyle, const char* className, const char* te
                             HWND parent)
 {
     FWindow = CreateWindowExA(exStyle, className, text, style, 0, 0, 0, 0, parent, nullptr,
-                              FBackend.Instance(), nullptr);
+                              Backend().Instance(), nullptr);
     if (!FWindow) return nullptr;
-    FBackend.RegisterWindow(FWindow, this);
+    Backend().RegisterWindow(FWindow, this);
     if (std::strcmp(className, TWin32Backend::HostClassName()) != 0) Subclass(FWindow);
     return FWindow;
 }
@@ -58,7 +57,7 @@ void TWin32Peer::Subclass(HWND window)
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc));
     SetPropA(window, ProcedureProperty, reinterpret_cast<HANDLE>(old));
     FSubclassed.push_back(window);
-    if (window != FWindow) FBackend.RegisterWindow(window, this);
+    if (window != FWindow) Backend().RegisterWindow(window, this);
 }
 
 LRESULT CALLBACK TWin32Peer::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -67,7 +66,7 @@ LRESULT CALLBACK TWin32Peer::SubclassProc(HWND window, UINT msg, WPARAM wParam, 
     auto old = reinterpret_cast<WNDPROC>(GetPropA(window, ProcedureProperty));
     if (!old) return DefWindowProcA(window, msg, wParam, lParam);
     if (peer) {
-        if (msg == WM_SETCURSOR && peer->FBackend.Waiting()) {
+        if (msg == WM_SETCURSOR && peer->Backend().Waiting()) {
             ::SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
             return TRUE;
         }
@@ -105,14 +104,6 @@ void TWin32Peer::Move(const TRect& r)
                      std::max(0, r.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TWin32Peer::SyncAll()
-{
-    if (!FWindow) return;
-    ApplyFont();
-    EnableWindow(FWindow, Control()->Enabled());
-    ApplyVisible();
-}
-
 void TWin32Peer::ApplyVisible()
 {
     if (!FWindow) return;
@@ -124,32 +115,17 @@ void TWin32Peer::ApplyVisible()
 void TWin32Peer::ApplyFont()
 {
     if (FWindow)
-        SendMessageA(FWindow, WM_SETFONT, (WPARAM)FBackend.FontOf(Control()->Font()), TRUE);
+        SendMessageA(FWindow, WM_SETFONT, (WPARAM)Backend().FontOf(Control()->Font()), TRUE);
 }
 
-void TWin32Peer::Changed(TUIChange what, const TUIChangeDetail& detail)
+void TWin32Peer::ApplyEnabled()
 {
-    if (!FWindow) return;
-    switch (what) {
-        case TUIChange::Visible:
-            ApplyVisible();
-            if (LaidOutIn()) FBackend.LayoutChildren(LaidOutIn());
-            break;
-        case TUIChange::Bounds:
-            if (LaidOutIn()) FBackend.LayoutChildren(LaidOutIn());
-            break;
-        case TUIChange::Enabled:
-            EnableWindow(FWindow, Control()->Enabled());
-            break;
-        case TUIChange::Font:
-            ApplyFont();
-            break;
-        case TUIChange::Text:
-            SetWindowTextA(FWindow, Control()->Text().c_str());
-            break;
-        default:
-            break;
-    }
+    if (FWindow) EnableWindow(FWindow, Control()->Enabled());
+}
+
+void TWin32Peer::ApplyText()
+{
+    if (FWindow) SetWindowTextA(FWindow, Control()->Text().c_str());
 }
 
 TShiftState CurrentShiftState()

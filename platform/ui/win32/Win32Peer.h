@@ -1,6 +1,4 @@
-// A peer draws one control with a system window. The base class handles what every control
-// has (visibility, enabled state, font, bounds); each kind of control adds its own state and
-// turns its window's input into the control's input entry points.
+// A peer that draws its control with a system window.
 #pragma once
 
 #include "platform/ui/Controls.h"
@@ -25,8 +23,6 @@ public:
     bool TakesChildren() const override { return ClientHost() != nullptr; }
     bool HasClientHost() const override { return ClientHost() != nullptr; }
     TRect ClientRect() const override;
-    void SyncAll() override;
-    void Changed(TUIChange what, const TUIChangeDetail& detail) override;
     // A notification from its window (WM_NOTIFY reaching the parent host).
     virtual LRESULT Notify(NMHDR* header) { return 0; }
     // A command from its window (WM_COMMAND reaching the parent host).
@@ -37,17 +33,19 @@ public:
 
     // Whether the window should be shown now (a tab sheet: only while it is the active page).
     virtual bool ShouldShow() const { return Control()->Visible(); }
-    virtual void ApplyVisible();
+    void ApplyVisible() override;
 
 protected:
-    TWin32Backend& Backend() const { return FBackend; }
+    TWin32Backend& Backend() const { return static_cast<TWin32Backend&>(TUIPeer::Backend()); }
     void Move(const TRect& r) override;
+    void ApplyEnabled() override;
+    void ApplyFont() override;
+    void ApplyText() override;
     // Makes the window, registers it and routes its messages through Message.
     HWND MakeWindow(DWORD exStyle, const char* className, const char* text, DWORD style,
                     HWND parent);
     // Routes the messages of a window of the system's classes through Message.
     void Subclass(HWND window);
-    void ApplyFont();
     // Set while the peer applies the state: notifications that this causes are not input.
     bool Syncing() const { return FSyncing > 0; }
     struct TSyncScope {
@@ -58,7 +56,6 @@ protected:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-    TWin32Backend& FBackend;
     HWND FWindow = nullptr;
     std::vector<HWND> FSubclassed;
     int FSyncing = 0;
