@@ -6,13 +6,13 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
-#include "platform/ui/win32/Win32Peer.h"
+#include "platform/ui/win32/Win32ViewPeer.h"
 
 namespace {
-class TListPeer : public TWin32Peer {
+class TListPeer : public TWin32ViewPeer {
 public:
     TListPeer(TWin32Backend& backend, TCustomListView* list)
-        : TWin32Peer(backend, list), FList(list)
+        : TWin32ViewPeer(backend, list), FList(list)
     {
     }
 
@@ -56,8 +56,7 @@ public:
                 InvalidateRect(Window(), nullptr, TRUE);
                 break;
             case TUIChange::Options: {
-                const LONG_PTR visible = GetWindowLongPtrA(Window(), GWL_STYLE) & WS_VISIBLE;
-                SetWindowLongPtrA(Window(), GWL_STYLE, static_cast<LONG_PTR>(Style()) | visible);
+                ApplyStyle();
                 ListView_SetExtendedListViewStyleEx(Window(), LVS_EX_FULLROWSELECT,
                                                     FList->RowSelect() ? LVS_EX_FULLROWSELECT : 0);
                 InvalidateRect(Window(), nullptr, TRUE);
@@ -86,29 +85,8 @@ public:
         }
     }
 
-    bool Message(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override
-    {
-        switch (msg) {
-            case WM_LBUTTONDOWN:
-            case WM_LBUTTONDBLCLK:
-            case WM_RBUTTONDOWN:
-                SetFocus(Window());
-                Mouse(msg, wParam, lParam);
-                result = 0;
-                return true;
-            case WM_RBUTTONUP:
-            case WM_CONTEXTMENU:
-            case WM_LBUTTONUP:
-            case WM_MBUTTONDOWN:
-                result = 0;
-                return true;
-            default:
-                return false;
-        }
-    }
-
 private:
-    DWORD Style() const
+    DWORD Style() const override
     {
         DWORD style = WS_CHILD | WS_TABSTOP | LVS_OWNERDATA | LVS_SINGLESEL;
         switch (FList->ViewStyle()) {
@@ -208,7 +186,7 @@ private:
         ListView_EnsureVisible(w, index, FALSE);
     }
 
-    void Mouse(UINT msg, WPARAM keys, LPARAM lParam)
+    void Mouse(UINT msg, WPARAM keys, LPARAM lParam) override
     {
         LVHITTESTINFO hit{};
         hit.pt.x = static_cast<short>(LOWORD(lParam));
@@ -221,7 +199,7 @@ private:
             Application->RunGuarded(list, [list, item] { list->DoubleClickItem(item); });
             return;
         }
-        const TMouseButton button = msg == WM_RBUTTONDOWN ? mbRight : mbLeft;
+        const TMouseButton button = ButtonOf(msg);
         const TShiftState shift = MouseShiftState(keys);
         Application->RunGuarded(
             list, [list, item, button, shift] { list->ClickItem(item, button, shift); });

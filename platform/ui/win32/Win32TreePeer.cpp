@@ -9,13 +9,13 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeView.h"
-#include "platform/ui/win32/Win32Peer.h"
+#include "platform/ui/win32/Win32ViewPeer.h"
 
 namespace {
-class TTreePeer : public TWin32Peer {
+class TTreePeer : public TWin32ViewPeer {
 public:
     TTreePeer(TWin32Backend& backend, TCustomTreeView* tree)
-        : TWin32Peer(backend, tree), FTree(tree)
+        : TWin32ViewPeer(backend, tree), FTree(tree)
     {
     }
 
@@ -64,8 +64,7 @@ public:
                 Redraw(node);
                 break;
             case TUIChange::Options: {
-                const LONG_PTR visible = GetWindowLongPtrA(Window(), GWL_STYLE) & WS_VISIBLE;
-                SetWindowLongPtrA(Window(), GWL_STYLE, static_cast<LONG_PTR>(Style()) | visible);
+                ApplyStyle();
                 TreeView_SetIndent(Window(), FTree->Indent());
                 InvalidateRect(Window(), nullptr, TRUE);
                 break;
@@ -99,29 +98,8 @@ public:
         }
     }
 
-    bool Message(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override
-    {
-        switch (msg) {
-            case WM_LBUTTONDOWN:
-            case WM_LBUTTONDBLCLK:
-            case WM_RBUTTONDOWN:
-                SetFocus(Window());
-                Mouse(msg, wParam, lParam);
-                result = 0;
-                return true;
-            case WM_RBUTTONUP:
-            case WM_CONTEXTMENU:
-            case WM_LBUTTONUP:
-            case WM_MBUTTONDOWN:
-                result = 0;
-                return true;
-            default:
-                return false;
-        }
-    }
-
 private:
-    DWORD Style() const
+    DWORD Style() const override
     {
         DWORD style = WS_CHILD | WS_TABSTOP | TVS_DISABLEDRAGDROP;
         if (FTree->ShowButtons()) style |= TVS_HASBUTTONS;
@@ -362,7 +340,7 @@ private:
         });
     }
 
-    void Mouse(UINT msg, WPARAM keys, LPARAM lParam)
+    void Mouse(UINT msg, WPARAM keys, LPARAM lParam) override
     {
         TVHITTESTINFO hit{};
         hit.pt.x = static_cast<short>(LOWORD(lParam));
@@ -379,7 +357,7 @@ private:
             Application->RunGuarded(tree, [tree, node] { tree->DoubleClickNode(node); });
             return;
         }
-        const TMouseButton button = msg == WM_RBUTTONDOWN ? mbRight : mbLeft;
+        const TMouseButton button = ButtonOf(msg);
         const TShiftState shift = MouseShiftState(keys);
         const TPoint at(hit.pt.x, hit.pt.y);
         Application->RunGuarded(
