@@ -15,13 +15,15 @@ std::string& Root() {
     return root;
 }
 
-bool ReadFd(int fd, std::string& bytes, size_t maxBytes) {
+// From the fd's offset, or from the start at offsets when positioned.
+bool ReadFd(int fd, std::string& bytes, size_t maxBytes, bool positioned = false) {
     std::string out;
     // /proc files report no size: read in chunks until the end or the limit.
     char chunk[16384];
     while (out.size() < maxBytes) {
         const size_t want = std::min(sizeof chunk, maxBytes - out.size());
-        const ssize_t got = read(fd, chunk, want);
+        const ssize_t got = positioned ? pread(fd, chunk, want, static_cast<off_t>(out.size()))
+                                       : read(fd, chunk, want);
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -46,6 +48,10 @@ bool ReadFileAt(int dirFd, const char* name, std::string& bytes, size_t maxBytes
     close(fd);
     errno = saved;
     return ok;
+}
+
+bool ReadOpenFile(int fd, std::string& bytes, size_t maxBytes) {
+    return ReadFd(fd, bytes, maxBytes, true);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -6,32 +6,56 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <mutex>
 #include <string_view>
 
 #include "platform/linux/ProcRoot.h"
+#include "platform/linux/ProcStat.h"
+#include "platform/linux/ProcessShownName.h"
 
 namespace vlinux {
 
 struct ProcessPin {
     DWORD Pid = 0;
-    uint64_t StartTime = 0;
     int DirFd = -1;
     int StatFd = -1;
+    // The process's pidfd (live processes only; -1 where the kernel gives none).
+    int PidFd = -1;
+    // Its maps, opened on the address space it had then (where we may read it): a read through
+    // this fd finds nothing once that address space is gone, by an exec or the exit.
+    int MapsFd = -1;
+    // A kernel thread: it never gets an address space of its own, so its stat's fields stay.
+    bool KernelThread = false;
+    // What the stat read when the pin was made.
+    std::string StatText;
+    ProcessIdentity Identity;
+    std::chrono::steady_clock::time_point ReadAt;
 
     ProcessPin() = default;
     ProcessPin(const ProcessPin&) = delete;
     ProcessPin& operator=(const ProcessPin&) = delete;
     ~ProcessPin() {
-        for (int fd : {StatFd, DirFd})
+        for (int fd : {MapsFd, PidFd, StatFd, DirFd})
             if (fd >= 0) close(fd);
     }
 };
 
 namespace {
 
+// How long the stat read when a process was pinned stands for it while its address space
+// stays. A list build opens each process once per name and per module within well under this;
+// a refresh a while later reads the stat again.
+constexpr std::chrono::milliseconds kPinnedStatLifetime{100};
+
 int PidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// Signal 0 through the pidfd: 0 while the process lives and we may signal it, else errno
+// (EPERM: it lives, but is not ours to signal; ESRCH: it has been reaped).
+int SignalCheck(int pidFd) {
+    return syscall(SYS_pidfd_send_signal, pidFd, 0, nullptr, 0) == 0 ? 0 : errno;
+}
 
 DWORD GoneOr(int error) {
     return (error == ENOENT || error == ESRCH) ? ERROR_NO_SUCH_PROCESS : static_cast<DWORD>(error);
@@ -39,24 +63,31 @@ DWORD GoneOr(int error) {
 
 // One read of the stat file that a pin holds. A /proc file reads the process it was opened
 // for or nothing (ESRCH once that process has been reaped), never a later owner of the pid.
-bool ReadIdentity(int statFd, ProcessIdentity& identity) {
+bool ReadStat(int statFd, std::string& text, ProcessIdentity& identity) {
     char buffer[4096];
     ssize_t got;
     do {
         got = pread(statFd, buffer, sizeof buffer, 0);
     } while (got < 0 && errno == EINTR);
     if (got < 0) return false;
-    if (!ParseProcessIdentity(std::string_view(buffer, static_cast<size_t>(got)), identity)) {
+    text.assign(buffer, static_cast<size_t>(got));
+    if (!ParseProcessIdentity(text, identity)) {
         errno = EIO;
         return false;
     }
     return true;
 }
 
+bool ReadIdentity(int statFd, ProcessIdentity& identity) {
+    std::string text;
+    return ReadStat(statFd, text, identity);
+}
+
 // The last few processes pinned afresh stay pinned, so that the next opens of the same process
-// cost one read of its stat instead of opening its directory and stat file each: a list build
-// opens one process once per name and per module, in a row. A pin is only reused while its
-// stat still reads; once its process has gone, the pid is opened afresh, whoever has it now.
+// cost a check instead of opening its directory, stat file, pidfd and maps: a list build opens
+// one process once per name and per module, in a row. A pin is only reused while its process
+// still lives (its pidfd or its stat says so, exactly that process and never a later owner of
+// the pid); otherwise the pid is opened afresh, whoever has it now.
 class RecentPins {
 public:
     std::shared_ptr<const ProcessPin> Find(DWORD pid) {
@@ -104,8 +135,7 @@ RecentPins& Pins() {
 // Pins pid under the proc root and reads its stat; null with the last error when it cannot.
 // The directory is that of the process that has the pid when it is opened: "the process with
 // this pid" is what an open asks for.
-std::shared_ptr<const ProcessPin> PinAfresh(const std::string& procRoot, DWORD pid,
-                                            ProcessIdentity& identity) {
+std::shared_ptr<const ProcessPin> PinAfresh(const std::string& procRoot, DWORD pid, bool live) {
     auto pin = std::make_shared<ProcessPin>();
     pin->Pid = pid;
     const std::string dir = procRoot + "/" + std::to_string(pid);
@@ -114,13 +144,48 @@ std::shared_ptr<const ProcessPin> PinAfresh(const std::string& procRoot, DWORD p
         SetLastError(GoneOr(errno));
         return nullptr;
     }
+    // The pidfd names whoever has the pid when it is opened. The stat read through the
+    // directory afterwards shows that the directory's process still ran then, so it had the
+    // pid all along: the pidfd is its own.
+    if (live) {
+        pin->PidFd = PidfdOpen(static_cast<pid_t>(pid));
+        if (pin->PidFd < 0 && errno == ESRCH) {
+            SetLastError(ERROR_NO_SUCH_PROCESS);
+            return nullptr;
+        }
+    }
     pin->StatFd = openat(pin->DirFd, "stat", O_RDONLY | O_CLOEXEC);
-    if (pin->StatFd < 0 || !ReadIdentity(pin->StatFd, identity)) {
+    if (pin->StatFd < 0 || !ReadStat(pin->StatFd, pin->StatText, pin->Identity)) {
         SetLastError(GoneOr(errno));
         return nullptr;
     }
-    pin->StartTime = identity.StartTime;
+    if (live && pin->Identity.Memory == MemoryAccess::Granted)
+        pin->MapsFd = openat(pin->DirFd, "maps", O_RDONLY | O_CLOEXEC);
+    ProcStat stat;
+    pin->KernelThread = pin->Identity.Memory == MemoryAccess::NoAddressSpace &&
+                        ParseProcStat(pin->StatText, stat) && (stat.Flags & kKernelThreadFlag);
+    pin->ReadAt = std::chrono::steady_clock::now();
     return pin;
+}
+
+// Whether a remembered pin still stands for the process with its pid, with what its stat
+// shows now; signalled gets the result of the signal check where one was made. A pin with
+// maps stands only while its process keeps the address space it had (one byte of those maps
+// tells, for a fraction of what a stat costs). Such a pin, or a kernel thread's, stands as it
+// was read while it is young and its process lives; any other reads its stat again.
+bool StillStands(const ProcessPin& pin, ProcessIdentity& identity, std::string& statText,
+                 int& signalled) {
+    char byte;
+    if (pin.MapsFd >= 0 && pread(pin.MapsFd, &byte, 1, 0) != 1) return false;
+    if ((pin.MapsFd >= 0 || pin.KernelThread) && pin.PidFd >= 0 &&
+        std::chrono::steady_clock::now() - pin.ReadAt < kPinnedStatLifetime) {
+        signalled = SignalCheck(pin.PidFd);
+        if (signalled != 0 && signalled != EPERM) return false;
+        identity = pin.Identity;
+        statText = pin.StatText;
+        return true;
+    }
+    return ReadStat(pin.StatFd, statText, identity) && identity.StartTime == pin.Identity.StartTime;
 }
 
 }  // namespace
@@ -132,16 +197,18 @@ ProcessObject::~ProcessObject() {
 
 int ProcessObject::DirFd() const { return pin_->DirFd; }
 
+const std::string& ProcessObject::StatText() const { return statText_; }
+
 int ProcessObject::PidFd() const {
+    if (pin_->PidFd >= 0) return pin_->PidFd;
     if (pidFd_ >= 0) return pidFd_;
     if (root_ != "/proc") {
         errno = EOPNOTSUPP;
         return -1;
     }
+    // The pin got none (too many open files, say): one more try, checked as when pinning.
     const int fd = PidfdOpen(static_cast<pid_t>(pid_));
     if (fd < 0) return -1;
-    // The pidfd names whoever had the pid when it was opened. The pinned process still runs
-    // after that, so it had the pid all along: the pidfd is its own.
     ProcessIdentity now;
     if (!ReadIdentity(pin_->StatFd, now) || now.StartTime != identity_.StartTime) {
         close(fd);
@@ -166,15 +233,18 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
     // Processes under a fixture root are no live processes to pin: each open reads afresh.
     const bool live = procRoot == "/proc";
     std::shared_ptr<const ProcessPin> pin = live ? Pins().Find(pid) : nullptr;
-    if (pin && (!ReadIdentity(pin->StatFd, process->identity_) ||
-                process->identity_.StartTime != pin->StartTime)) {
+    int signalled = -1;  // not checked yet
+    if (pin && !StillStands(*pin, process->identity_, process->statText_, signalled)) {
         Pins().Forget(pin.get());
         pin = nullptr;
+        signalled = -1;
     }
     if (!pin) {
-        pin = PinAfresh(procRoot, pid, process->identity_);
+        pin = PinAfresh(procRoot, pid, live);
         if (!pin) return nullptr;
         if (live) Pins().Remember(pin);
+        process->identity_ = pin->Identity;
+        process->statText_ = pin->StatText;
     }
     process->pin_ = pin;
 
@@ -199,11 +269,14 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
         }
     }
     if (access & PROCESS_TERMINATE) {
-        // Whether we may signal it. The process has just been read, so the pid is still its
-        // own; the kill itself goes through a pidfd.
-        const int result = live ? kill(static_cast<pid_t>(pid), 0) : 0;
-        if (result < 0) {
-            SetLastError(errno == EPERM ? ERROR_ACCESS_DENIED : GoneOr(errno));
+        // Whether we may signal it: through the pidfd, or where there is none by pid, which
+        // is still the process's own since it has just been read. The kill itself goes
+        // through a pidfd.
+        if (live && signalled < 0)
+            signalled = pin->PidFd >= 0 ? SignalCheck(pin->PidFd)
+                                        : (kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno);
+        if (live && signalled != 0) {
+            SetLastError(signalled == EPERM ? ERROR_ACCESS_DENIED : GoneOr(signalled));
             return nullptr;
         }
     }
@@ -236,8 +309,17 @@ std::shared_ptr<const ProcessImages> ProcessObject::Images() {
     images_ = cache.Find(root_, pid_, identity_);
     if (images_) return images_;
 
+    // A kernel thread or a zombie has no address space: its maps are empty, unread.
+    if (identity_.Memory == MemoryAccess::NoAddressSpace) {
+        images_ = std::make_shared<const ProcessImages>(std::vector<ModuleImage>());
+        return images_;
+    }
+    // Through the pinned maps where there is one: it reads the address space the pin was
+    // checked against.
     std::string maps;
-    if (!ReadFileAt(pin_->DirFd, "maps", maps, SIZE_MAX)) {
+    const bool read = pin_->MapsFd >= 0 ? ReadOpenFile(pin_->MapsFd, maps, SIZE_MAX)
+                                        : ReadFileAt(pin_->DirFd, "maps", maps, SIZE_MAX);
+    if (!read) {
         SetLastError(GoneOr(errno));
         return nullptr;
     }

@@ -1,5 +1,5 @@
-// The object behind a process handle: the process pinned by fds of its /proc directory and of
-// the stat file in it, and for the kill by a pidfd, so that every read and the kill reach the
+// The object behind a process handle: the process pinned by fds of its /proc directory, of
+// the stat file in it and of a pidfd, so that every read and the kill reach the
 // process that was opened, never one that got its pid later.
 #pragma once
 
@@ -17,8 +17,8 @@
 
 namespace vlinux {
 
-// The fds that pin one process (its /proc directory and the stat file in it). One pin serves
-// every handle opened on the process in a row; the last owner closes the fds.
+// The fds that pin one process (its /proc directory, the stat file in it, its pidfd). One pin
+// serves every handle opened on the process in a row; the last owner closes the fds.
 struct ProcessPin;
 
 class ProcessObject : public HandleObject {
@@ -33,12 +33,13 @@ public:
     DWORD Pid() const { return pid_; }
     DWORD Access() const { return access_; }
     int DirFd() const;
-    // A pidfd of the process, opened on first use (only a kill needs one); -1 with errno when
+    // A pidfd of the process (the kill and the creation serial need one); -1 with errno when
     // the process has gone, or under a fixture root.
     int PidFd() const;
     uint64_t StartTime() const { return identity_.StartTime; }
-    // What the process's stat showed when it was opened.
+    // What the process's stat showed when it was opened, parsed and as read.
     const ProcessIdentity& Identity() const { return identity_; }
+    const std::string& StatText() const;
 
     // Reads the process's memory at an address (/proc/PID/mem); the count read, -1 with errno.
     ssize_t ReadMemory(uint64_t address, void* buffer, size_t size);
@@ -59,6 +60,7 @@ private:
     DWORD access_ = 0;
     std::shared_ptr<const ProcessPin> pin_;
     ProcessIdentity identity_;
+    std::string statText_;
     mutable int pidFd_ = -1;
     // Per handle, never shared: the mem file reads the address space that was there when it
     // was opened, which an exec replaces.

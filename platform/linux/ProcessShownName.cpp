@@ -26,14 +26,9 @@ bool ReadShownProcessName(HANDLE process, ShownName& name) {
     std::unique_ptr<ProcessObject> own;
     ProcessObject* target = ResolveProcess(process, own);
     if (!target) return false;
-    std::string text;
+    // The stat as the open read it, a moment ago.
     ProcStat stat;
-    if (!ReadFileAt(target->DirFd(), "stat", text, 4096)) {
-        SetLastError(errno == ENOENT || errno == ESRCH ? ERROR_NO_SUCH_PROCESS
-                                                       : static_cast<DWORD>(errno));
-        return false;
-    }
-    if (!ParseProcStat(text, stat)) {
+    if (!ParseProcStat(target->StatText(), stat)) {
         SetLastError(ERROR_PARTIAL_COPY);
         return false;
     }
