@@ -126,6 +126,8 @@ bool ReceiveReply(int fd, KvoFrameReply& reply, void* output, size_t room) {
 // the helper would wait to send while this side still sends. A further one first takes the
 // oldest reply.
 constexpr size_t kMaxPending = 64;
+// Unsent requests are sent at this many bytes at the latest.
+constexpr size_t kOutboxBytes = 16384;
 
 class DeviceObject : public HandleObject {
 public:
@@ -143,6 +145,7 @@ private:
         size_t Room;
     };
     bool Fill(size_t bytes);
+    bool Flush();
     bool CompleteOldest();
     bool CompleteAll();
     void Break(int error);
@@ -152,6 +155,10 @@ private:
     DWORD access_;
     bool broken_ = false;  // the stream lost its framing; the helper is no longer reachable
     std::deque<Pending> pending_;
+    // Requests of pending calls not sent yet: they go out together, in one send, when a
+    // reply is waited for or the outbox is full, so that a batch costs a few system calls
+    // instead of a few per request.
+    std::string outbox_;
     std::string inbox_;  // bytes of pending replies received ahead
     size_t inboxAt_ = 0;
 };
@@ -176,8 +183,17 @@ bool DeviceObject::Fill(size_t bytes) {
     return true;
 }
 
+bool DeviceObject::Flush() {
+    if (outbox_.empty()) return true;
+    iovec part{outbox_.data(), outbox_.size()};
+    const bool sent = SendParts(fd_, &part, 1);
+    outbox_.clear();
+    return sent;
+}
+
 void DeviceObject::Break(int error) {
     broken_ = true;
+    outbox_.clear();
     for (const Pending& pending : pending_) {
         pending.Overlapped->Internal = static_cast<ULONG_PTR>(STATUS_PIPE_BROKEN);
         pending.Overlapped->InternalHigh = static_cast<ULONG_PTR>(error);
@@ -192,7 +208,7 @@ bool DeviceObject::CompleteOldest() {
     const Pending pending = pending_.front();
     KvoFrameReply reply{};
     errno = 0;
-    bool ok = Fill(sizeof reply);
+    bool ok = Flush() && Fill(sizeof reply);
     if (ok) {
         std::memcpy(&reply, inbox_.data() + inboxAt_, sizeof reply);
         ok = reply.Magic == KVO_FRAME_REPLY_MAGIC && reply.Information <= pending.Room;
@@ -231,8 +247,17 @@ BOOL DeviceObject::Result(OVERLAPPED* overlapped, LPDWORD bytesTransferred, BOOL
             return FALSE;
         }
         if (!wait) {
-            SetLastError(ERROR_IO_INCOMPLETE);
-            return FALSE;
+            // What is held back goes out now, and replies that have come in are taken: asked
+            // again later, the result is there once its reply is.
+            if (!Flush()) {
+                Break(errno ? errno : EPIPE);
+                continue;
+            }
+            pollfd watched{fd_, POLLIN, 0};
+            if (inboxAt_ == inbox_.size() && poll(&watched, 1, 0) <= 0) {
+                SetLastError(ERROR_IO_INCOMPLETE);
+                return FALSE;
+            }
         }
         CompleteOldest();
     }
@@ -279,7 +304,10 @@ BOOL DeviceObject::Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID out
     KvoFrameReply reply{};
     errno = 0;
     if (overlapped) {
-        if (!SendParts(fd_, parts, request.InputLength ? 2 : 1)) {
+        outbox_.append(reinterpret_cast<const char*>(&request), sizeof request);
+        if (request.InputLength)
+            outbox_.append(static_cast<const char*>(input), request.InputLength);
+        if (outbox_.size() >= kOutboxBytes && !Flush()) {
             Break(errno ? errno : EPIPE);
             SetLastError(static_cast<DWORD>(EPIPE));
             return FALSE;

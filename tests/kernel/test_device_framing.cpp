@@ -216,6 +216,33 @@ TEST(DeviceFraming, OverlappedRequestsGetTheirRepliesInOrder)
     EXPECT_EQ(helper.Requests.size(), 4u);
 }
 
+// A result asked for without waiting sends what is still held back, so that asking again
+// and again, as a poll does, ends with the reply instead of waiting for ever.
+TEST(DeviceFraming, AResultAskedForWithoutWaitingArrives)
+{
+    TTempFolder folder;
+    TScriptedHelper helper(folder.Path(), {{ReplyBytes(KVO_STATUS_SUCCESS, 2, "a\0"s)}});
+    const HANDLE device = CreateFileA("\\\\.\\Scripted", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+    char output[16] = {};
+    OVERLAPPED overlapped;
+    EXPECT_FALSE(Send(device, output, sizeof output, overlapped));
+    DWORD bytes = 0;
+    bool done = false;
+    for (int attempt = 0; attempt < 5000 && !done; ++attempt) {
+        done = GetOverlappedResult(device, &overlapped, &bytes, FALSE) != FALSE;
+        if (!done) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_INCOMPLETE));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(std::string(output, bytes), "a\0"s);
+    CloseHandle(device);
+    EXPECT_EQ(helper.Requests.size(), 1u);
+}
+
 // When the helper hangs up, every request still on its way fails, and so does the next one.
 TEST(DeviceFraming, AnEndedStreamFailsEveryPendingRequest)
 {
