@@ -1,7 +1,7 @@
 // The peer-keeping part that the drawing backends share, over a backend whose peers only
 // record what reached them: which control's peer hears a change, that peers come with a shown
 // form and go with their control, the modal loop's end, the menu bar's rebuild from the loop,
-// the aligned layout, the splitter's neighbour and which keys reach a control.
+// the aligned layout, the splitter's neighbour and its drag, and which keys reach a control.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/PeerBackend.h"
+#include "platform/ui/SplitterDrag.h"
 #include "platform/ui/Vcl.h"
 
 namespace {
@@ -402,6 +403,62 @@ TEST(PeerBackend, KeysReachTheControlUnlessTheToolkitKeepsThem)
             << "key " << c.Key << " shift " << c.Shift << " text " << c.TextKeys;
         EXPECT_EQ(pressed.size(), c.Routed ? 1u : 0u) << "key " << c.Key;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplitterDrag, TheNeighbourFollowsTheMouseButNeverShrinksBelowTheMinimum)
+{
+    struct TCase {
+        TAlign Align;
+        int Dx, Dy;
+        int Expected;  // the neighbour's width (left, right) or height (top, bottom)
+    };
+    const std::vector<TCase> cases = {
+        {alLeft, 25, 7, 125},   {alLeft, -90, 0, 30}, {alRight, 25, 0, 75},
+        {alRight, -40, 9, 140}, {alTop, 8, -20, 80},  {alBottom, 0, -20, 120},
+        {alBottom, 0, 95, 30},
+    };
+    for (const TCase& c : cases) {
+        TRecordingBackend backend;
+        TComponent owner(nullptr);
+        auto* form = new TForm(&owner);
+        form->SetBounds(0, 0, 400, 300);
+        auto* neighbour = new TPanel(&owner);
+        neighbour->SetParent(form);
+        neighbour->SetAlign(c.Align);
+        neighbour->SetBounds(0, 0, 100, 100);
+        auto* splitter = new TSplitter(&owner);
+        splitter->SetParent(form);
+        splitter->SetAlign(c.Align);
+        splitter->SetBounds(0, 0, 3, 3);
+        form->Show();
+
+        TSplitterDrag drag;
+        ASSERT_TRUE(drag.Start(backend, splitter, TPoint(50, 50))) << c.Align;
+        drag.MoveTo(TPoint(50 + c.Dx, 50 + c.Dy));
+        const bool horizontal = TSplitterDrag::Horizontal(splitter);
+        EXPECT_EQ(horizontal, c.Align == alLeft || c.Align == alRight);
+        EXPECT_EQ(horizontal ? neighbour->Width() : neighbour->Height(), c.Expected) << c.Align;
+        drag.End();
+        drag.MoveTo(TPoint(0, 0));
+        EXPECT_EQ(horizontal ? neighbour->Width() : neighbour->Height(), c.Expected) << c.Align;
+    }
+
+    // Without a neighbour placed against it there is nothing to drag.
+    TRecordingBackend backend;
+    TComponent owner(nullptr);
+    auto* form = new TForm(&owner);
+    form->SetBounds(0, 0, 400, 300);
+    auto* splitter = new TSplitter(&owner);
+    splitter->SetParent(form);
+    splitter->SetAlign(alLeft);
+    form->Show();
+    TSplitterDrag drag;
+    EXPECT_FALSE(drag.Start(backend, splitter, TPoint(5, 5)));
+    EXPECT_FALSE(drag.Dragging());
 }
 
 }  // namespace

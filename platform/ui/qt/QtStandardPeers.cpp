@@ -12,6 +12,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/SplitterDrag.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Toolbar97.h"
 #include "platform/ui/qt/QtConvert.h"
@@ -434,16 +435,14 @@ public:
         switch (type) {
             case QEvent::MouseButtonPress:
                 if (me->button() != Qt::LeftButton) return false;
-                FTarget = Backend().AdjoiningSibling(FSplitter);
-                FStart = me->globalPosition().toPoint();
-                if (FTarget) FStartSize = Horizontal() ? FTarget->Width() : FTarget->Height();
+                FDrag.Start(Backend(), FSplitter, ScreenPoint(*me));
                 return true;
             case QEvent::MouseMove:
-                if (FTarget && (me->buttons() & Qt::LeftButton))
-                    Drag(me->globalPosition().toPoint());
+                if (FDrag.Dragging() && (me->buttons() & Qt::LeftButton))
+                    FDrag.MoveTo(ScreenPoint(*me));
                 return true;
             case QEvent::MouseButtonRelease:
-                FTarget = nullptr;
+                FDrag.End();
                 return true;
             default:
                 return false;
@@ -451,27 +450,14 @@ public:
     }
 
 private:
-    bool Horizontal() const
+    static TPoint ScreenPoint(const QMouseEvent& event)
     {
-        return FSplitter->Align() == alLeft || FSplitter->Align() == alRight;
-    }
-
-    void Drag(const QPoint& global)
-    {
-        const QPoint delta = global - FStart;
-        int d = Horizontal() ? delta.x() : delta.y();
-        if (FSplitter->Align() == alRight || FSplitter->Align() == alBottom) d = -d;
-        const int size = std::max(FSplitter->MinSize(), FStartSize + d);
-        if (Horizontal())
-            FTarget->SetWidth(size);
-        else
-            FTarget->SetHeight(size);
+        const QPoint p = event.globalPosition().toPoint();
+        return TPoint(p.x(), p.y());
     }
 
     TSplitter* FSplitter;
-    TControl* FTarget = nullptr;
-    QPoint FStart;
-    int FStartSize = 0;
+    TSplitterDrag FDrag;
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/SplitterDrag.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Toolbar97.h"
 #include "platform/ui/win32/Win32Peer.h"
@@ -399,26 +400,25 @@ public:
         switch (msg) {
             case WM_SETCURSOR:
                 ::SetCursor(LoadCursorA(
-                    nullptr, reinterpret_cast<LPCSTR>(Horizontal() ? IDC_SIZEWE : IDC_SIZENS)));
+                    nullptr, reinterpret_cast<LPCSTR>(
+                                 TSplitterDrag::Horizontal(FSplitter) ? IDC_SIZEWE : IDC_SIZENS)));
                 result = TRUE;
                 return true;
             case WM_LBUTTONDOWN:
-                FTarget = Backend().AdjoiningSibling(FSplitter);
-                if (FTarget) {
-                    GetCursorPos(&FStart);
-                    FStartSize = Horizontal() ? FTarget->Width() : FTarget->Height();
-                    SetCapture(Window());
-                }
+                if (FDrag.Start(Backend(), FSplitter, CursorPoint())) SetCapture(Window());
                 result = 0;
                 return true;
             case WM_MOUSEMOVE:
-                if (FTarget && GetCapture() == Window()) Drag();
+                if (FDrag.Dragging() && GetCapture() == Window()) {
+                    const TPoint at = CursorPoint();
+                    Application->RunGuarded(FSplitter, [this, at] { FDrag.MoveTo(at); });
+                }
                 result = 0;
                 return true;
             case WM_LBUTTONUP:
             case WM_CAPTURECHANGED:
                 if (GetCapture() == Window()) ReleaseCapture();
-                FTarget = nullptr;
+                FDrag.End();
                 result = 0;
                 return true;
             default:
@@ -427,30 +427,15 @@ public:
     }
 
 private:
-    bool Horizontal() const
+    static TPoint CursorPoint()
     {
-        return FSplitter->Align() == alLeft || FSplitter->Align() == alRight;
+        POINT p;
+        GetCursorPos(&p);
+        return TPoint(p.x, p.y);
     }
-    void Drag()
-    {
-        POINT now;
-        GetCursorPos(&now);
-        int d = Horizontal() ? now.x - FStart.x : now.y - FStart.y;
-        if (FSplitter->Align() == alRight || FSplitter->Align() == alBottom) d = -d;
-        const int size = std::max(FSplitter->MinSize(), FStartSize + d);
-        TControl* target = FTarget;
-        const bool horizontal = Horizontal();
-        Application->RunGuarded(FSplitter, [target, size, horizontal] {
-            if (horizontal)
-                target->SetWidth(size);
-            else
-                target->SetHeight(size);
-        });
-    }
+
     TSplitter* FSplitter;
-    TControl* FTarget = nullptr;
-    POINT FStart{0, 0};
-    int FStartSize = 0;
+    TSplitterDrag FDrag;
 };
 
 // Any other control: a plain window of ours that holds its children.
