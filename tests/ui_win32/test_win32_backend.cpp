@@ -131,6 +131,45 @@ TEST_F(Win32BackendTest, AlignedControlsShareTheClientArea)
     EXPECT_EQ(0, r.top);
 }
 
+TEST_F(Win32BackendTest, DraggingTheSplitterResizesTheControlAgainstIt)
+{
+    auto* tree = new TTreeView(form);
+    tree->SetParent(form);
+    tree->SetAlign(alLeft);
+    tree->SetWidth(150);
+    auto* splitter = new TSplitter(form);
+    splitter->SetParent(form);
+    splitter->SetAlign(alLeft);
+    splitter->SetLeft(150);
+    splitter->SetWidth(4);
+    auto* list = new TListView(form);
+    list->SetParent(form);
+    list->SetAlign(alClient);
+    Show();
+    HWND w = Window(splitter);
+    POINT start{2, 100};
+    ClientToScreen(w, &start);
+    // The mouse as the system moves it: the cursor first, then the message.
+    auto mouse = [&](UINT msg, int dx) {
+        SetCursorPos(start.x + dx, start.y);
+        SendMessageA(w, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(2 + dx, 100));
+    };
+    mouse(WM_LBUTTONDOWN, 0);
+    mouse(WM_MOUSEMOVE, 40);
+    EXPECT_EQ(190, tree->Width());
+    mouse(WM_MOUSEMOVE, -200);
+    EXPECT_EQ(splitter->MinSize(), tree->Width());
+    mouse(WM_MOUSEMOVE, 25);
+    mouse(WM_LBUTTONUP, 25);
+    EXPECT_EQ(175, tree->Width());
+    RECT r;
+    GetWindowRect(Window(tree), &r);
+    EXPECT_EQ(175, r.right - r.left);
+    // Released, the mouse moves nothing.
+    mouse(WM_MOUSEMOVE, 80);
+    EXPECT_EQ(175, tree->Width());
+}
+
 TEST_F(Win32BackendTest, ListIsVirtualAndAskedForTextsAndABracketDrawsOnce)
 {
     auto* list = new TListView(form);
