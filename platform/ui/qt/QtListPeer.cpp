@@ -15,33 +15,29 @@
 #include "platform/ui/qt/ListModel.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
-#include "platform/ui/qt/QtPeer.h"
+#include "platform/ui/qt/QtViewPeer.h"
 
 namespace {
-class TListPeer : public TQtPeer {
+class TListPeer : public TQtViewPeer {
 public:
     TListPeer(TQtBackend& backend, TCustomListView* list)
-        : TQtPeer(backend, list, new QTreeView), FList(list), FModel(new TListModel(list, View()))
+        : TQtViewPeer(backend, list, new QTreeView),
+          FList(list),
+          FModel(new TListModel(list, View()))
     {
         QTreeView* w = View();
         w->setModel(FModel);
         w->setRootIsDecorated(false);
         w->setItemsExpandable(false);
-        w->setUniformRowHeights(true);
         w->setAllColumnsShowFocus(true);
-        w->setSelectionMode(QAbstractItemView::SingleSelection);
         w->setSelectionBehavior(QAbstractItemView::SelectRows);
-        w->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        w->setContextMenuPolicy(Qt::NoContextMenu);
         w->setSortingEnabled(false);
-        w->setIconSize(QSize(16, 16));
         w->header()->setSectionsMovable(false);
         w->header()->setStretchLastSection(false);
         QObject::connect(w->header(), &QHeaderView::sectionClicked, Context(), [this](int index) {
             TCustomListView* l = FList;
             Application->RunGuarded(l, [l, index] { l->ClickColumn(index); });
         });
-        backend.Watch(w->viewport(), this);
     }
 
     ~TListPeer() override
@@ -49,8 +45,6 @@ public:
         // The view lives a little longer than the list; it must not read the list any more.
         if (FModel) FModel->Detach();
     }
-
-    QWidget* ClientOriginWidget() const override { return View() ? View()->viewport() : nullptr; }
 
     void SyncAll() override
     {
@@ -92,16 +86,6 @@ public:
                 TQtPeer::Changed(what, detail);
                 break;
         }
-    }
-
-    bool Input(QObject* watched, QEvent* event) override
-    {
-        QTreeView* w = View();
-        if (!w) return false;
-        if (watched == w->viewport()) return MouseInput(event);
-        if (watched == w && event->type() == QEvent::KeyPress)
-            return Backend().RouteKey(FList, *static_cast<QKeyEvent*>(event), true);
-        return false;
     }
 
 private:
@@ -211,27 +195,19 @@ private:
         w->scrollTo(index);
     }
 
-    bool MouseInput(QEvent* event)
+    bool Press(QMouseEvent& me, bool doubleClick) override
     {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::ContextMenu) return true;
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-            type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
-            return false;
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (type == QEvent::MouseButtonRelease) return true;
-        if (type == QEvent::MouseMove) return me->buttons() != Qt::NoButton;
-        if (me->button() == Qt::MiddleButton) return true;
-        const QModelIndex index = View()->indexAt(me->position().toPoint());
+        if (me.button() == Qt::MiddleButton) return true;
+        const QModelIndex index = View()->indexAt(me.position().toPoint());
         TListItem* item = index.isValid() ? FModel->ItemAt(index.row()) : nullptr;
         TCustomListView* list = FList;
         View()->setFocus(Qt::MouseFocusReason);
-        if (type == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) {
+        if (doubleClick && me.button() == Qt::LeftButton) {
             Application->RunGuarded(list, [list, item] { list->DoubleClickItem(item); });
             return true;
         }
-        const TMouseButton button = me->button() == Qt::RightButton ? mbRight : mbLeft;
-        const TShiftState shift = ShiftStateOf(me->modifiers(), me->buttons());
+        const TMouseButton button = me.button() == Qt::RightButton ? mbRight : mbLeft;
+        const TShiftState shift = ShiftStateOf(me.modifiers(), me.buttons());
         Application->RunGuarded(
             list, [list, item, button, shift] { list->ClickItem(item, button, shift); });
         return true;

@@ -10,30 +10,22 @@
 #include "platform/ui/TreeView.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
-#include "platform/ui/qt/QtPeer.h"
+#include "platform/ui/qt/QtViewPeer.h"
 #include "platform/ui/qt/QtPictures.h"
 
 namespace {
-class TTreePeer : public TQtPeer {
+class TTreePeer : public TQtViewPeer {
 public:
     TTreePeer(TQtBackend& backend, TCustomTreeView* tree)
-        : TQtPeer(backend, tree, new QTreeWidget), FTree(tree)
+        : TQtViewPeer(backend, tree, new QTreeWidget), FTree(tree)
     {
         QTreeWidget* w = View();
         w->setHeaderHidden(true);
         w->setColumnCount(1);
         w->setExpandsOnDoubleClick(false);
-        w->setSelectionMode(QAbstractItemView::SingleSelection);
-        w->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        w->setContextMenuPolicy(Qt::NoContextMenu);
-        w->setUniformRowHeights(true);
-        w->setIconSize(QSize(16, 16));
         w->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         w->header()->setStretchLastSection(false);
-        backend.Watch(w->viewport(), this);
     }
-
-    QWidget* ClientOriginWidget() const override { return View() ? View()->viewport() : nullptr; }
 
     void SyncAll() override
     {
@@ -81,16 +73,6 @@ public:
                 TQtPeer::Changed(what, detail);
                 break;
         }
-    }
-
-    bool Input(QObject* watched, QEvent* event) override
-    {
-        QTreeWidget* w = View();
-        if (!w) return false;
-        if (watched == w->viewport()) return MouseInput(event);
-        if (watched == w && event->type() == QEvent::KeyPress)
-            return Backend().RouteKey(FTree, *static_cast<QKeyEvent*>(event), true);
-        return false;
     }
 
 private:
@@ -312,24 +294,14 @@ private:
         return pos.x() < r.left() && pos.x() >= r.left() - View()->indentation();
     }
 
-    bool MouseInput(QEvent* event)
+    bool Press(QMouseEvent& me, bool doubleClick) override
     {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::ContextMenu) return true;
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-            type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
-            return false;
-        auto* me = static_cast<QMouseEvent*>(event);
-        const bool doubleClick = type == QEvent::MouseButtonDblClick;
-        // Qt would select while the button is held and on release; the model has done so.
-        if (type == QEvent::MouseButtonRelease) return true;
-        if (type == QEvent::MouseMove) return me->buttons() != Qt::NoButton;
-        const QPoint pos = me->position().toPoint();
+        const QPoint pos = me.position().toPoint();
         QTreeWidgetItem* item = View()->itemAt(pos);
         TTreeNode* node = NodeOf(item);
         TCustomTreeView* tree = FTree;
         View()->setFocus(Qt::MouseFocusReason);
-        if (me->button() == Qt::LeftButton && node && OnExpandButton(item, pos)) {
+        if (me.button() == Qt::LeftButton && node && OnExpandButton(item, pos)) {
             Application->RunGuarded(tree, [tree, node] {
                 if (node->Expanded())
                     tree->CollapseNode(node);
@@ -338,13 +310,13 @@ private:
             });
             return true;
         }
-        if (doubleClick && me->button() == Qt::LeftButton) {
+        if (doubleClick && me.button() == Qt::LeftButton) {
             Application->RunGuarded(tree, [tree, node] { tree->DoubleClickNode(node); });
             return true;
         }
-        if (me->button() == Qt::MiddleButton) return true;
-        const TMouseButton button = me->button() == Qt::RightButton ? mbRight : mbLeft;
-        const TShiftState shift = ShiftStateOf(me->modifiers(), me->buttons());
+        if (me.button() == Qt::MiddleButton) return true;
+        const TMouseButton button = me.button() == Qt::RightButton ? mbRight : mbLeft;
+        const TShiftState shift = ShiftStateOf(me.modifiers(), me.buttons());
         const TPoint at(pos.x(), pos.y());
         Application->RunGuarded(
             tree, [tree, node, button, shift, at] { tree->ClickNode(node, button, shift, &at); });
