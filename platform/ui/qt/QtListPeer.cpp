@@ -12,13 +12,14 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/ViewChanges.h"
 #include "platform/ui/qt/ListModel.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
 #include "platform/ui/qt/QtViewPeer.h"
 
 namespace {
-class TListPeer : public TQtViewPeer {
+class TListPeer : public TQtViewPeer, private TListViewChanges {
 public:
     TListPeer(TQtBackend& backend, TCustomListView* list)
         : TQtViewPeer(backend, list, new QTreeView),
@@ -56,42 +57,13 @@ public:
     void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
         if (!View()) return;
-        switch (what) {
-            case TUIChange::Items:
-                if (detail.IsReordered())
-                    Reordered();
-                else if (const TListItem* item = detail.Item())
-                    Place(item);
-                else
-                    Rebuild();
-                break;
-            case TUIChange::Columns:
-                FModel->HeaderChanged();
-                ApplyColumnWidths();
-                FitColumnsToTexts();
-                break;
-            case TUIChange::Selection:
-                SyncSelection();
-                break;
-            case TUIChange::Picture:
-                Rebuild();
-                break;
-            case TUIChange::Options:
-                SyncOptions();
-                break;
-            case TUIChange::ItemDeleting:
-                // The model shows nothing for an item that is going; the list reports the end.
-                break;
-            default:
-                TQtPeer::Changed(what, detail);
-                break;
-        }
+        if (!TakeChange(what, detail)) TQtPeer::Changed(what, detail);
     }
 
 private:
     QTreeView* View() const { return static_cast<QTreeView*>(Widget()); }
 
-    void SyncOptions()
+    void SyncOptions() override
     {
         QTreeView* w = View();
         w->header()->setVisible(FList->ShowColumnHeaders());
@@ -152,7 +124,7 @@ private:
     }
 
     // The whole list anew: one reset of the model, drawn once.
-    void Rebuild()
+    void Rebuild() override
     {
         FModel->Reset();
         ApplyColumnWidths();
@@ -162,14 +134,14 @@ private:
     }
 
     // A sort outside an update bracket: the rows stay, only their order is new.
-    void Reordered()
+    void Reordered() override
     {
         FModel->RowsReordered();
         SyncSelection();
     }
 
     // An item was added or changed outside an update bracket.
-    void Place(const TListItem* item)
+    void Place(const TListItem* item) override
     {
         const int count = FList->Items().Count();
         if (FModel->rowCount() == count - 1)
@@ -180,7 +152,17 @@ private:
             Rebuild();
     }
 
-    void SyncSelection()
+    void SyncColumns() override
+    {
+        FModel->HeaderChanged();
+        ApplyColumnWidths();
+        FitColumnsToTexts();
+    }
+
+    // Pictures are looked up as the rows are drawn.
+    void SyncPictures() override { Rebuild(); }
+
+    void SyncSelection() override
     {
         QTreeView* w = View();
         TListItem* selected = FList->Selected();

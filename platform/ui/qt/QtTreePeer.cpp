@@ -8,13 +8,14 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/ViewChanges.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
 #include "platform/ui/qt/QtViewPeer.h"
 #include "platform/ui/qt/QtPictures.h"
 
 namespace {
-class TTreePeer : public TQtViewPeer {
+class TTreePeer : public TQtViewPeer, private TTreeViewChanges {
 public:
     TTreePeer(TQtBackend& backend, TCustomTreeView* tree)
         : TQtViewPeer(backend, tree, new QTreeWidget), FTree(tree)
@@ -41,38 +42,7 @@ public:
         if (node && node == FAskingImageOf &&
             (what == TUIChange::Items || what == TUIChange::Picture))
             return;
-        switch (what) {
-            case TUIChange::Items:
-                if (node)
-                    Place(const_cast<TTreeNode*>(node));
-                else
-                    Rebuild();
-                break;
-            case TUIChange::ItemDeleting:
-                if (node)
-                    Forget(node);
-                else
-                    ForgetAll();
-                break;
-            case TUIChange::Expanded:
-                if (node)
-                    SyncExpanded(node);
-                else
-                    Rebuild();
-                break;
-            case TUIChange::Selection:
-                SyncSelection();
-                break;
-            case TUIChange::Picture:
-                Rebuild();
-                break;
-            case TUIChange::Options:
-                SyncOptions();
-                break;
-            default:
-                TQtPeer::Changed(what, detail);
-                break;
-        }
+        if (!TakeChange(what, detail)) TQtPeer::Changed(what, detail);
     }
 
 private:
@@ -90,7 +60,7 @@ private:
         return it == FItems.end() ? nullptr : it->second;
     }
 
-    void SyncOptions()
+    void SyncOptions() override
     {
         QTreeWidget* w = View();
         w->setIndentation(FTree->Indent());
@@ -146,7 +116,7 @@ private:
         for (int i = 0; i < node->Count(); ++i) ApplyExpansion(node->Item(i));
     }
 
-    void Rebuild()
+    void Rebuild() override
     {
         QTreeWidget* w = View();
         w->setUpdatesEnabled(false);
@@ -165,7 +135,7 @@ private:
     }
 
     // The node was added or changed: its item exists, in its place among its siblings.
-    void Place(TTreeNode* node)
+    void Place(TTreeNode* node) override
     {
         if (node->Deleting()) return;
         TTreeNode* parent = node->Parent();
@@ -244,7 +214,7 @@ private:
 
     // The node is about to be freed: its item (and those below) lose their node at once;
     // outside an update bracket the item goes too.
-    void Forget(const TTreeNode* node)
+    void Forget(const TTreeNode* node) override
     {
         QTreeWidgetItem* item = ItemOf(node);
         if (!item) return;
@@ -252,7 +222,7 @@ private:
         if (!FTree->DrawUpdating()) delete item;
     }
 
-    void ForgetAll()
+    void ForgetAll() override
     {
         FItems.clear();
         FNodes.clear();
@@ -260,7 +230,7 @@ private:
         if (!FTree->DrawUpdating()) View()->clear();
     }
 
-    void SyncExpanded(const TTreeNode* node)
+    void SyncExpanded(TTreeNode* node) override
     {
         if (QTreeWidgetItem* item = ItemOf(node)) {
             SyncChildren(const_cast<TTreeNode*>(node));
@@ -268,7 +238,10 @@ private:
         }
     }
 
-    void SyncSelection()
+    // Pictures are looked up as the nodes are made.
+    void SyncPictures(const TTreeNode*) override { Rebuild(); }
+
+    void SyncSelection() override
     {
         QTreeWidget* w = View();
         TTreeNode* selected = FTree->Selected();

@@ -6,10 +6,11 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/ViewChanges.h"
 #include "platform/ui/win32/Win32ViewPeer.h"
 
 namespace {
-class TListPeer : public TWin32ViewPeer {
+class TListPeer : public TWin32ViewPeer, private TListViewChanges {
 public:
     TListPeer(TWin32Backend& backend, TCustomListView* list)
         : TWin32ViewPeer(backend, list), FList(list)
@@ -27,45 +28,13 @@ public:
     {
         SyncImages();
         SyncColumns();
-        SyncItems();
+        Rebuild();
         TWin32Peer::SyncAll();
     }
 
     void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
-        const TListItem* item = detail.Item();
-        switch (what) {
-            case TUIChange::Items:
-                // One item changed in place: only its row is drawn again.
-                if (item && FList->Items().Count() == FShownCount && !item->Deleting()) {
-                    ListView_RedrawItems(Window(), item->Index(), item->Index());
-                } else {
-                    SyncItems();
-                }
-                break;
-            case TUIChange::ItemDeleting:
-                break;  // rows are asked for by index, and the count follows at the end
-            case TUIChange::Columns:
-                SyncColumns();
-                break;
-            case TUIChange::Selection:
-                SyncSelection();
-                break;
-            case TUIChange::Picture:
-                SyncImages();
-                InvalidateRect(Window(), nullptr, TRUE);
-                break;
-            case TUIChange::Options: {
-                ApplyStyle();
-                ListView_SetExtendedListViewStyleEx(Window(), LVS_EX_FULLROWSELECT,
-                                                    FList->RowSelect() ? LVS_EX_FULLROWSELECT : 0);
-                InvalidateRect(Window(), nullptr, TRUE);
-                break;
-            }
-            default:
-                TWin32Peer::Changed(what, detail);
-                break;
-        }
+        if (!TakeChange(what, detail)) TWin32Peer::Changed(what, detail);
     }
 
     LRESULT Notify(NMHDR* header) override
@@ -115,7 +84,7 @@ private:
         ListView_SetImageList(Window(), Backend().ImageListOf(FList->LargeImages()), LVSIL_NORMAL);
     }
 
-    void SyncColumns()
+    void SyncColumns() override
     {
         HWND w = Window();
         SendMessageA(w, WM_SETREDRAW, FALSE, 0);
@@ -139,7 +108,29 @@ private:
         InvalidateRect(w, nullptr, TRUE);
     }
 
-    void SyncItems()
+    // One item changed in place: only its row is drawn again.
+    void Place(const TListItem* item) override
+    {
+        if (FList->Items().Count() == FShownCount && !item->Deleting())
+            ListView_RedrawItems(Window(), item->Index(), item->Index());
+        else
+            Rebuild();
+    }
+    void Reordered() override { Rebuild(); }
+    void SyncPictures() override
+    {
+        SyncImages();
+        InvalidateRect(Window(), nullptr, TRUE);
+    }
+    void SyncOptions() override
+    {
+        ApplyStyle();
+        ListView_SetExtendedListViewStyleEx(Window(), LVS_EX_FULLROWSELECT,
+                                            FList->RowSelect() ? LVS_EX_FULLROWSELECT : 0);
+        InvalidateRect(Window(), nullptr, TRUE);
+    }
+
+    void Rebuild() override
     {
         const int count = FList->Items().Count();
         if (count != FShownCount) {
@@ -171,7 +162,7 @@ private:
 
     // Only the rows whose state changes are touched: clearing every row's state costs a pass
     // over the whole list.
-    void SyncSelection()
+    void SyncSelection() override
     {
         HWND w = Window();
         TSyncScope sync(*this);

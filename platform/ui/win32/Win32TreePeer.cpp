@@ -9,10 +9,11 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/ViewChanges.h"
 #include "platform/ui/win32/Win32ViewPeer.h"
 
 namespace {
-class TTreePeer : public TWin32ViewPeer {
+class TTreePeer : public TWin32ViewPeer, private TTreeViewChanges {
 public:
     TTreePeer(TWin32Backend& backend, TCustomTreeView* tree)
         : TWin32ViewPeer(backend, tree), FTree(tree)
@@ -33,46 +34,7 @@ public:
 
     void Changed(TUIChange what, const TUIChangeDetail& detail) override
     {
-        const TTreeNode* node = detail.Node();
-        switch (what) {
-            case TUIChange::Items:
-                if (node)
-                    Place(const_cast<TTreeNode*>(node));
-                else
-                    Rebuild();
-                break;
-            case TUIChange::ItemDeleting:
-                if (node)
-                    Forget(node);
-                else
-                    ForgetAll();
-                break;
-            case TUIChange::Expanded:
-                if (node)
-                    SyncExpanded(const_cast<TTreeNode*>(node));
-                else
-                    Rebuild();
-                break;
-            case TUIChange::Selection:
-                SyncSelection();
-                break;
-            case TUIChange::Picture:
-                if (!node) SyncImages();
-                Redraw(node);
-                break;
-            case TUIChange::Text:
-                Redraw(node);
-                break;
-            case TUIChange::Options: {
-                ApplyStyle();
-                TreeView_SetIndent(Window(), FTree->Indent());
-                InvalidateRect(Window(), nullptr, TRUE);
-                break;
-            }
-            default:
-                TWin32Peer::Changed(what, detail);
-                break;
-        }
+        if (!TakeChange(what, detail)) TWin32Peer::Changed(what, detail);
     }
 
     LRESULT Notify(NMHDR* header) override
@@ -119,6 +81,19 @@ private:
     {
         auto it = FItems.find(node);
         return it == FItems.end() ? nullptr : it->second;
+    }
+
+    void SyncPictures(const TTreeNode* node) override
+    {
+        if (!node) SyncImages();
+        Redraw(node);
+    }
+    void SyncText(const TTreeNode* node) override { Redraw(node); }
+    void SyncOptions() override
+    {
+        ApplyStyle();
+        TreeView_SetIndent(Window(), FTree->Indent());
+        InvalidateRect(Window(), nullptr, TRUE);
     }
 
     void SyncImages()
@@ -194,7 +169,7 @@ private:
         TreeView_Expand(Window(), item, node->Expanded() ? TVE_EXPAND : TVE_COLLAPSE);
     }
 
-    void Rebuild()
+    void Rebuild() override
     {
         HWND w = Window();
         SendMessageA(w, WM_SETREDRAW, FALSE, 0);
@@ -225,7 +200,7 @@ private:
     }
 
     // The node was added or changed: its item exists, in its place among its siblings.
-    void Place(TTreeNode* node)
+    void Place(TTreeNode* node) override
     {
         if (node->Deleting()) return;
         TTreeNode* parent = node->Parent();
@@ -291,7 +266,7 @@ private:
 
     // The node is about to be freed: its item (and those below) lose their node at once;
     // outside an update bracket the item goes too.
-    void Forget(const TTreeNode* node)
+    void Forget(const TTreeNode* node) override
     {
         HTREEITEM item = ItemOf(node);
         if (!item) return;
@@ -302,7 +277,7 @@ private:
         }
     }
 
-    void ForgetAll()
+    void ForgetAll() override
     {
         FItems.clear();
         FNodes.clear();
@@ -312,7 +287,7 @@ private:
         }
     }
 
-    void SyncExpanded(TTreeNode* node)
+    void SyncExpanded(TTreeNode* node) override
     {
         if (!ItemOf(node)) return;
         SyncChildren(node);
@@ -320,7 +295,7 @@ private:
         Redraw(node);
     }
 
-    void SyncSelection()
+    void SyncSelection() override
     {
         TTreeNode* selected = FTree->Selected();
         HTREEITEM item = selected ? ItemOf(selected) : nullptr;
