@@ -98,8 +98,9 @@ TEST(OtherUsers, AHidepidProcShowsOnlyTheUsersOwnProcessesWithoutAnError)
         EXPECT_NE(row[0], std::to_string(rootsChild.Pid())) << "root's child is hidden";
         EXPECT_NE(row[0], "1") << "pid 1 is hidden";
         const std::string owner = row[5];
-        // Another test's short-lived process of the same user may end while it is read.
-        if (owner == "<cannot get process owner>") continue;
+        // Another test's short-lived process of the same user may end while it is read: it
+        // then has no owner, or its placeholder.
+        if (owner.empty() || owner == "<cannot get process owner>") continue;
         // The text form writes the backslash doubled; the user is after the last one.
         const std::string user = owner.substr(owner.rfind('\\') + 1);
         EXPECT_TRUE(user == "nobody" || user == "65534") << "pid " << row[0] << ": " << owner;
