@@ -1,4 +1,5 @@
-// Fuzzes the /proc/PID/maps parser and the module images built from its entries.
+// Fuzzes the /proc/PID/maps parser and the module images built from its entries, and checks
+// that the images read straight from the text are the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (image.End < image.Base) __builtin_trap();
         vlinux::BaseNameOf(image.Path);
     }
+    // Read straight from the text, the images are the same.
+    const auto direct = vlinux::ModuleImagesOfMaps(text, exe);
+    if (direct.size() != images.size()) __builtin_trap();
+    for (size_t i = 0; i < direct.size(); ++i)
+        if (direct[i].Base != images[i].Base || direct[i].End != images[i].End ||
+            direct[i].Path != images[i].Path)
+            __builtin_trap();
     if (vlinux::UnescapeMapsPath(text).size() > size) __builtin_trap();
     return 0;
 }

@@ -9,7 +9,18 @@ namespace vlinux {
 
 namespace {
 
-bool ParseMapsLine(std::string_view line, MapsEntry& entry) {
+// One line with its path as the kernel wrote it (escaped).
+struct MapsLine {
+    uint64_t Start = 0;
+    uint64_t End = 0;
+    bool Readable = false;
+    bool Executable = false;
+    uint64_t Offset = 0;
+    uint64_t Inode = 0;
+    std::string_view RawPath;
+};
+
+bool ParseMapsLine(std::string_view line, MapsLine& entry) {
     TokenScanner tokens(line);
     std::string_view range, perms, offset, device, inode;
     if (!tokens.Next(range) || !tokens.Next(perms) || !tokens.Next(offset) ||
@@ -27,26 +38,73 @@ bool ParseMapsLine(std::string_view line, MapsEntry& entry) {
     if (device.find(':') == std::string_view::npos) return false;
     if (!ParseDecimal(inode, entry.Inode)) return false;
     // The path is the rest of the line after the padding; it may hold blanks itself.
-    entry.Path = UnescapeMapsPath(tokens.Rest());
+    entry.RawPath = tokens.Rest();
     return true;
 }
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
+// The extent of every image, gathered mapping by mapping.
+class ImageExtents {
+public:
+    void Add(std::string_view path, uint64_t start, uint64_t end, bool executable) {
+        const bool isFile = !path.empty() && path[0] == '/';
+        if (!isFile && path != "[vdso]") return;
+        // An image's mappings mostly follow each other: the last one found is tried first.
+        if (!last_ || *lastPath_ != path) {
+            const auto found = byPath_.try_emplace(std::string(path)).first;
+            lastPath_ = &found->first;
+            last_ = &found->second;
+        }
+        last_->Base = std::min(last_->Base, start);
+        last_->End = std::max(last_->End, end);
+        last_->Executable = last_->Executable || executable;
+    }
+
+    std::vector<ModuleImage> Images(const std::string& exePath) const {
+        std::vector<ModuleImage> images;
+        for (const auto& [path, extent] : byPath_) {
+            if (extent.Executable) images.push_back({extent.Base, extent.End, path});
+        }
+        std::sort(images.begin(), images.end(), [&](const ModuleImage& a, const ModuleImage& b) {
+            const bool aMain = !exePath.empty() && a.Path == exePath;
+            const bool bMain = !exePath.empty() && b.Path == exePath;
+            if (aMain != bMain) return aMain;
+            return a.Base < b.Base;
+        });
+        return images;
+    }
+
+private:
+    struct Extent {
+        uint64_t Base = UINT64_MAX;
+        uint64_t End = 0;
+        bool Executable = false;
+    };
+    std::map<std::string, Extent, std::less<>> byPath_;
+    const std::string* lastPath_ = nullptr;
+    Extent* last_ = nullptr;
+};
+
 }  // namespace
 
 std::vector<MapsEntry> ParseMaps(std::string_view text) {
     std::vector<MapsEntry> entries;
+    entries.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     LineScanner lines(text);
     std::string_view line;
     while (lines.Next(line)) {
-        MapsEntry entry;
-        if (ParseMapsLine(line, entry)) entries.push_back(std::move(entry));
+        MapsLine entry;
+        if (ParseMapsLine(line, entry))
+            entries.push_back({entry.Start, entry.End, entry.Readable, entry.Executable,
+                               entry.Offset, entry.Inode, UnescapeMapsPath(entry.RawPath)});
     }
     return entries;
 }
 
 std::string UnescapeMapsPath(std::string_view path) {
+    // Most paths have nothing to undo.
+    if (path.find('\\') == std::string_view::npos) return std::string(path);
     std::string out;
     out.reserve(path.size());
     for (size_t i = 0; i < path.size(); ++i) {
@@ -67,31 +125,28 @@ std::string UnescapeMapsPath(std::string_view path) {
 
 std::vector<ModuleImage> BuildModuleImages(const std::vector<MapsEntry>& maps,
                                            const std::string& exePath) {
-    struct Extent {
-        uint64_t Base = UINT64_MAX;
-        uint64_t End = 0;
-        bool Executable = false;
-    };
-    std::map<std::string, Extent> byPath;
-    for (const MapsEntry& entry : maps) {
-        const bool isFile = !entry.Path.empty() && entry.Path[0] == '/';
-        if (!isFile && entry.Path != "[vdso]") continue;
-        Extent& extent = byPath[entry.Path];
-        extent.Base = std::min(extent.Base, entry.Start);
-        extent.End = std::max(extent.End, entry.End);
-        extent.Executable = extent.Executable || entry.Executable;
+    ImageExtents extents;
+    for (const MapsEntry& entry : maps)
+        extents.Add(entry.Path, entry.Start, entry.End, entry.Executable);
+    return extents.Images(exePath);
+}
+
+std::vector<ModuleImage> ModuleImagesOfMaps(std::string_view text, const std::string& exePath) {
+    ImageExtents extents;
+    LineScanner lines(text);
+    std::string_view line;
+    std::string unescaped;
+    while (lines.Next(line)) {
+        MapsLine entry;
+        if (!ParseMapsLine(line, entry)) continue;
+        std::string_view path = entry.RawPath;
+        if (path.find('\\') != std::string_view::npos) {
+            unescaped = UnescapeMapsPath(path);
+            path = unescaped;
+        }
+        extents.Add(path, entry.Start, entry.End, entry.Executable);
     }
-    std::vector<ModuleImage> images;
-    for (const auto& [path, extent] : byPath) {
-        if (extent.Executable) images.push_back({extent.Base, extent.End, path});
-    }
-    std::sort(images.begin(), images.end(), [&](const ModuleImage& a, const ModuleImage& b) {
-        const bool aMain = !exePath.empty() && a.Path == exePath;
-        const bool bMain = !exePath.empty() && b.Path == exePath;
-        if (aMain != bMain) return aMain;
-        return a.Base < b.Base;
-    });
-    return images;
+    return extents.Images(exePath);
 }
 
 std::string BaseNameOf(const std::string& path) {

@@ -36,6 +36,9 @@ struct ModuleImage {
 std::vector<ModuleImage> BuildModuleImages(const std::vector<MapsEntry>& maps,
                                            const std::string& exePath);
 
+// The same images straight from the text of a maps file, without keeping every line.
+std::vector<ModuleImage> ModuleImagesOfMaps(std::string_view text, const std::string& exePath);
+
 // The part of a path after its last '/' ("[vdso]" stays itself).
 std::string BaseNameOf(const std::string& path);
 

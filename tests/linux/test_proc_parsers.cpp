@@ -167,6 +167,36 @@ TEST(ProcMaps, ImagesPutTheExecutableFirstThenAddressOrder)
     EXPECT_EQ(vlinux::BaseNameOf("[vdso]"), "[vdso]");
 }
 
+// The images read straight from the text are those of its parsed lines, for every kind of
+// line: escaped, deleted and blank-holding paths, garbled lines, an image whose mappings are
+// apart, anonymous code, [vdso].
+TEST(ProcMaps, ImagesFromTheTextAreThoseOfItsLines)
+{
+    const std::string maps =
+        "1000-2000 r--p 00000000 08:01 1 /lib/libz.so\n"
+        "2000-3000 r-xp 00001000 08:01 1 /lib/libz.so\n"
+        "3000-3800 r-xp 00000000 08:01 5 /tmp/new\\012line.so\n"
+        "3800-3900 r--p 00000000 08:01 5 /tmp/new\nline.so\n"
+        "4000-5000 r-xp 00000000 08:01 6 /usr/bin/my tool (deleted)\n"
+        "garbled\n"
+        "6000-5000 r-xp 00000000 08:01 7 /tmp/backwards.so\n"
+        "7000-8000 rw-p 00003000 08:01 1 /lib/libz.so\n"
+        "8000-9000 r-xp 00000000 00:00 0 \n"
+        "9000-a000 r-xp 00000000 08:01 8 \\057lib/escaped-slash.so\n"
+        "b000-c000 r-xp 00000000 00:00 0 [vdso]";
+    for (const char* exe : {"/usr/bin/my tool (deleted)", "/tmp/new\nline.so", "", "/nowhere"}) {
+        const auto expected = vlinux::BuildModuleImages(vlinux::ParseMaps(maps), exe);
+        const auto images = vlinux::ModuleImagesOfMaps(maps, exe);
+        ASSERT_EQ(images.size(), expected.size()) << exe;
+        for (size_t i = 0; i < images.size(); ++i) {
+            EXPECT_EQ(images[i].Base, expected[i].Base) << exe << " " << i;
+            EXPECT_EQ(images[i].End, expected[i].End) << exe << " " << i;
+            EXPECT_EQ(images[i].Path, expected[i].Path) << exe << " " << i;
+        }
+    }
+    EXPECT_EQ(vlinux::ModuleImagesOfMaps(maps, "").size(), 5u);
+}
+
 TEST(ProcArgs, EnvironmentStringsAndCommandLines)
 {
     const struct {
