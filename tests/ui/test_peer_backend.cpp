@@ -112,7 +112,7 @@ protected:
     }
     std::unique_ptr<TUIPeer> MakeToolbarPeer(TToolbar97* toolbar) override
     {
-        return Make(toolbar, false);
+        return Make(toolbar, true);
     }
     std::unique_ptr<TUIPeer> MakeStandardPeer(TControl* control) override
     {
@@ -265,6 +265,17 @@ TEST(PeerBackend, APeerGoesWithItsControlAndComesWithANewParent)
     EXPECT_EQ(backend.PeerOf(panel), nullptr);
     EXPECT_EQ(backend.PeerOf(inner), nullptr);
     EXPECT_EQ(backend.Dropped, (std::vector<const TControl*>{inner, panel}));
+
+    // Taken out of the shown form, a panel's peer goes with those of the controls in it.
+    backend.Dropped.clear();
+    s.Panel->SetParent(nullptr);
+    EXPECT_EQ(backend.PeerOf(s.Panel), nullptr);
+    EXPECT_EQ(backend.PeerOf(s.Edit), nullptr);
+    EXPECT_EQ(backend.Dropped, (std::vector<const TControl*>{s.Edit, s.Panel}));
+    // Put back, it gains them again.
+    s.Panel->SetParent(s.Form);
+    EXPECT_NE(backend.PeerOf(s.Panel), nullptr);
+    EXPECT_NE(backend.PeerOf(s.Edit), nullptr);
 
     // Taken out of the shown form, a control loses its peer; put into it, it gains one.
     auto* edit = new TEdit(&owner);
