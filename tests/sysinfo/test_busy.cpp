@@ -8,6 +8,7 @@
 #include "platform/rtl/BusyScope.h"
 #include "program/sysinfo/Snapshots.h"
 #include "program/sysinfo/UsedDLLs.h"
+#include "tests/support/FixtureAddresses.h"
 #include "tests/support/RecordedPSAPI.h"
 
 namespace {
@@ -85,8 +86,8 @@ TEST(BusySnapshots, EverySnapshotAsksTheProviderInsideABalancedBusyScope)
     for (const SnapshotCase& c : cases) {
         TDepthRecordingPSAPI provider;
         provider.AddProcess(10, "/usr/bin/bash", 0x400000);
-        provider.AddModule(10, "/lib/libc.so.6", 0x7f0000100000);
-        provider.AddDriver(0xffffffff81000000, "vmlinux", "/boot/vmlinuz");
+        provider.AddModule(10, "/lib/libc.so.6", 0x7f100000);
+        provider.AddDriver(KernelAddress(0x81000000), "vmlinux", "/boot/vmlinuz");
         provider.EnumProcessesSucceeds = !c.ProviderFails;
         provider.EnumDriversSucceeds = !c.ProviderFails;
         Depth = Entered = 0;

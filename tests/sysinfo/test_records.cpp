@@ -9,6 +9,7 @@
 
 #include "program/sysinfo/InfoRecords.h"
 #include "program/sysinfo/ProcessProperties.h"
+#include "tests/support/FixtureAddresses.h"
 #include "tests/support/RecordedPSAPI.h"
 
 namespace {
@@ -140,16 +141,16 @@ TEST(ProcessRecord, ProcessThatVanishesMidReadKeepsWhatWasRead)
 TEST(ModuleRecord, QueriesInfoAndNamesOrPutsPlaceholders)
 {
     TRecordedPSAPI provider = OneProcess(5);
-    TRecordedModule& lib = provider.AddModule(5, "/lib/libz.so.1", 0x7f0000001000, 0x2000);
+    TRecordedModule& lib = provider.AddModule(5, "/lib/libz.so.1", 0x7f001000, 0x2000);
     const HMODULE handle = lib.Handle;
 
     const TModuleInfo module(provider, 5, handle);
     EXPECT_TRUE(module.HasName);
     EXPECT_EQ(module.Name, "libz.so.1");
     EXPECT_EQ(module.FullName, "/lib/libz.so.1");
-    EXPECT_EQ(module.BaseAddress, 0x7f0000001000u);
+    EXPECT_EQ(module.BaseAddress, 0x7f001000u);
     EXPECT_EQ(module.ImageSize, 0x2000u);
-    EXPECT_EQ(module.EntryPoint, 0x7f0000001100u);
+    EXPECT_EQ(module.EntryPoint, 0x7f001100u);
 
     provider.Processes[5].Modules[1].NamesReadable = false;
     provider.Processes[5].Modules[1].InfoReadable = false;
@@ -194,12 +195,12 @@ TEST(DriverRecord, SizeFromTheKernelElseFromTheFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TRecordedPSAPI provider;
-        TRecordedDriver& driver = provider.AddDriver(0xffffffffc0000000, "vtdrv", c.file);
+        TRecordedDriver& driver = provider.AddDriver(KernelAddress(0xc0000000), "vtdrv", c.file);
         driver.NamesReadable = c.namesReadable;
         driver.KernelSizeKnown = c.kernelSizeKnown;
         driver.KernelSize = 0x5000;
-        const TDriverInfo record(provider, 0xffffffffc0000000);
-        EXPECT_EQ(record.ImageBase, 0xffffffffc0000000u);
+        const TDriverInfo record(provider, KernelAddress(0xc0000000));
+        EXPECT_EQ(record.ImageBase, KernelAddress(0xc0000000));
         EXPECT_EQ(record.ImageSize, c.expectedSize);
         EXPECT_EQ(record.HasName, c.namesReadable);
         EXPECT_EQ(record.Name, c.namesReadable ? "vtdrv" : "<cannot get device driver name>");

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "program/sysinfo/Snapshots.h"
+#include "tests/support/FixtureAddresses.h"
 #include "tests/support/RecordedPSAPI.h"
 
 namespace {
@@ -102,9 +103,11 @@ TEST(ProcessSnapshot, MoreThanAThousandProcessesAreAllListed)
     EXPECT_NE(FindProcess(processes, 2500), nullptr);
 }
 
-// Start times have a 10 ms resolution here, so a parent that started in the same tick is
-// accepted, whatever creation serial the units below the tick hold; one that started later is
-// a reused id.
+// A parent that started later than its child is a reused id. Whether one that started in the
+// same clock tick, with a later time below the tick, is the parent is the flavour's rule
+// (ParentStartedFirst: accepted on Linux, whose times have a 10 ms resolution and hold a
+// creation serial below the tick; refused on NT, whose times have 100 ns): the snapshot follows
+// it.
 TEST(ProcessSnapshot, ParentRules)
 {
     constexpr LONGLONG kTick = 100000;  // 100 ns units
@@ -122,7 +125,9 @@ TEST(ProcessSnapshot, ParentRules)
     struct Case {
         DWORD pid;
         bool parentValid;
-    } cases[] = {{1, true}, {2, true}, {3, false}, {4, false}, {5, true}, {6, true}, {7, true}};
+    } cases[] = {{1, true},  {2, true}, {3, false},
+                 {4, false}, {5, true}, {6, ParentStartedFirst(300 * kTick + 7, 300 * kTick + 3)},
+                 {7, true}};
     for (const Case& c : cases)
         EXPECT_EQ(ByPid(processes, c.pid).ParentValid, c.parentValid) << "pid " << c.pid;
     EXPECT_EQ(ByPid(processes, 7).ParentPid, 0u);
@@ -140,12 +145,12 @@ TEST(ModuleSnapshot, FirstModuleStaysFirstAndTheRestAreSortedByName)
 {
     TRecordedPSAPI provider;
     provider.AddProcess(10, "/usr/bin/zzz", 0x400000);
-    provider.AddModule(10, "/lib/libm.so.6", 0x7f0000003000);
-    provider.AddModule(10, "/lib/LIBA.so", 0x7f0000001000);
-    provider.AddModule(10, "/lib/libc.so.6", 0x7f0000002000);
+    provider.AddModule(10, "/lib/libm.so.6", 0x7f003000);
+    provider.AddModule(10, "/lib/LIBA.so", 0x7f001000);
+    provider.AddModule(10, "/lib/libc.so.6", 0x7f002000);
     provider.AddProcess(11, "/usr/bin/one", 0x500000);
     provider.AddProcess(12, "/usr/bin/zz2", 0x600000);
-    provider.AddModule(12, "/lib/liba.so", 0x7f0000001000);
+    provider.AddModule(12, "/lib/liba.so", 0x7f001000);
 
     struct Case {
         DWORD pid;
@@ -189,15 +194,15 @@ TEST(ModuleSnapshot, MoreThanAThousandModulesAreReadWithoutOverrun)
     TRecordedPSAPI provider;
     provider.AddProcess(3, "/usr/bin/big", 0x400000);
     for (DWORD_PTR i = 0; i < 1500; ++i)
-        provider.AddModule(3, "/lib/m" + std::to_string(i) + ".so", 0x7f0000000000 + i * 0x10000);
+        provider.AddModule(3, "/lib/m" + std::to_string(i) + ".so", 0x7f000000 + i * 0x10000);
     TProcessInfo process(3);
     EnsureModules(provider, process);
     ASSERT_EQ(process.Modules.size(), 1501u);
     EXPECT_EQ(process.Modules[0].Name, "big");
 }
 
-// The size derivation on 64-bit bases: each size is lowered to the room up to the next base,
-// the highest to the top of the address space.
+// The size derivation on bases at the top of the address space: each size is lowered to the room up
+// to the next base, the highest to the top of the address space.
 TEST(DriverSnapshot, SizesAreLoweredToTheRoomUpToTheNextBase)
 {
     constexpr DWORD_PTR Top = std::numeric_limits<DWORD_PTR>::max();
@@ -206,11 +211,14 @@ TEST(DriverSnapshot, SizesAreLoweredToTheRoomUpToTheNextBase)
         DWORD_PTR base, size, nextBase;  // nextBase 0: this is the highest driver
         DWORD_PTR expected;
     } cases[] = {
-        {"file larger than the gap", 0xffffffffc0100000, 1200000, 0xffffffffc0200000, 0x100000},
-        {"file cannot be opened", 0xfffffffff0000000, 0xFFFFFFFF, 0xfffffffff0010000, 0x10000},
+        {"file larger than the gap", KernelAddress(0xc0100000), 1200000, KernelAddress(0xc0200000),
+         0x100000},
+        {"file cannot be opened", KernelAddress(0xf0000000), 0xFFFFFFFF, KernelAddress(0xf0010000),
+         0x10000},
         {"highest, file cannot be opened", Top - 0xFFFFF, 0xFFFFFFFF, 0, 0xFFFFF},
-        {"fits below the next base", 0xffffffffc0000000, 0x5000, 0xffffffffc0100000, 0x5000},
-        {"no name: stays 0", 0xffffffffc0000000, 0, 0xffffffffc0100000, 0},
+        {"fits below the next base", KernelAddress(0xc0000000), 0x5000, KernelAddress(0xc0100000),
+         0x5000},
+        {"no name: stays 0", KernelAddress(0xc0000000), 0, KernelAddress(0xc0100000), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,16 +239,19 @@ TEST(DriverSnapshot, SizesAreLoweredToTheRoomUpToTheNextBase)
 TEST(DriverSnapshot, EnsureSortsByNameAndKeepsTheSizesOfTheBaseOrder)
 {
     TRecordedPSAPI provider;
-    TRecordedDriver& kernel = provider.AddDriver(0xffffffff81000000, "vmlinux", "/boot/vmlinuz");
+    TRecordedDriver& kernel =
+        provider.AddDriver(KernelAddress(0x81000000), "vmlinux", "/boot/vmlinuz");
     kernel.KernelSizeKnown = true;
     kernel.KernelSize = 0x2000000;
-    TRecordedDriver& mod = provider.AddDriver(0xffffffffc0000000, "ext4", "/lib/modules/ext4.ko");
+    TRecordedDriver& mod =
+        provider.AddDriver(KernelAddress(0xc0000000), "ext4", "/lib/modules/ext4.ko");
     mod.KernelSizeKnown = true;
     mod.KernelSize = 0x90000;
-    TRecordedDriver& near = provider.AddDriver(0xffffffff81800000, "aaa", "/lib/modules/aaa.ko");
-    near.KernelSizeKnown = true;
-    near.KernelSize = 0x1000;
-    provider.AddDriver(0xffffffffc1000000, "hidden", "").NamesReadable = false;
+    TRecordedDriver& nearby =
+        provider.AddDriver(KernelAddress(0x81800000), "aaa", "/lib/modules/aaa.ko");
+    nearby.KernelSizeKnown = true;
+    nearby.KernelSize = 0x1000;
+    provider.AddDriver(KernelAddress(0xc1000000), "hidden", "").NamesReadable = false;
 
     std::vector<TDriverInfo> drivers;
     EnsureDrivers(provider, drivers);
@@ -258,7 +269,7 @@ TEST(DriverSnapshot, EnsureSortsByNameAndKeepsTheSizesOfTheBaseOrder)
 TEST(DriverSnapshot, FailedEnumerationLeavesTheListEmpty)
 {
     TRecordedPSAPI provider;
-    provider.AddDriver(0xffffffff81000000, "vmlinux", "/boot/vmlinuz");
+    provider.AddDriver(KernelAddress(0x81000000), "vmlinux", "/boot/vmlinuz");
     provider.EnumDriversSucceeds = false;
     std::vector<TDriverInfo> drivers;
     EnsureDrivers(provider, drivers);

@@ -33,11 +33,11 @@ TEST_F(UsedDLLsTest, OneEntryPerFileWithItsUsersInProcessOrder)
 {
     // Processes sort as a, b, c; the first user found names and describes the entry.
     provider.AddProcess(30, "/usr/bin/c", 0x400000);
-    provider.AddModule(30, "/lib/libc.so.6", 0x7f0000300000);
+    provider.AddModule(30, "/lib/libc.so.6", 0x7f300000);
     provider.AddProcess(10, "/usr/bin/a", 0x400000);
-    provider.AddModule(10, "/lib/LIBC.so.6", 0x7f0000100000);
+    provider.AddModule(10, "/lib/LIBC.so.6", 0x7f100000);
     provider.AddProcess(20, "/usr/bin/b", 0x400000);
-    provider.AddModule(20, "/lib/libc.so.6", 0x7f0000200000);
+    provider.AddModule(20, "/lib/libc.so.6", 0x7f200000);
 
     EnsureUsedDLLs(provider, processes, dlls);
     ASSERT_EQ(dlls.size(), 1u);
@@ -51,9 +51,9 @@ TEST_F(UsedDLLsTest, OneEntryPerFileWithItsUsersInProcessOrder)
         EXPECT_EQ(user.FullName, processes[static_cast<size_t>(user.ProcessIndex)].FullName);
     }
     // The ASCII case difference is folded by both the key and the address lookup.
-    EXPECT_EQ(GetLoadAddress(libc, processes, 0), 0x7f0000100000u);
-    EXPECT_EQ(GetLoadAddress(libc, processes, 1), 0x7f0000200000u);
-    EXPECT_EQ(GetLoadAddress(libc, processes, 2), 0x7f0000300000u);
+    EXPECT_EQ(GetLoadAddress(libc, processes, 0), 0x7f100000u);
+    EXPECT_EQ(GetLoadAddress(libc, processes, 1), 0x7f200000u);
+    EXPECT_EQ(GetLoadAddress(libc, processes, 2), 0x7f300000u);
 
     const int enumerations = provider.Calls("EnumProcessIds");
     EnsureUsedDLLs(provider, processes, dlls);
@@ -63,9 +63,9 @@ TEST_F(UsedDLLsTest, OneEntryPerFileWithItsUsersInProcessOrder)
 TEST_F(UsedDLLsTest, SameNameInTwoDirectoriesGivesTwoNeighbouringEntries)
 {
     provider.AddProcess(1, "/usr/bin/a", 0x400000);
-    provider.AddModule(1, "/opt/x/libz.so", 0x7f0000100000);
-    provider.AddModule(1, "/lib/libb.so", 0x7f0000200000);
-    provider.AddModule(1, "/usr/lib/libz.so", 0x7f0000300000);
+    provider.AddModule(1, "/opt/x/libz.so", 0x7f100000);
+    provider.AddModule(1, "/lib/libb.so", 0x7f200000);
+    provider.AddModule(1, "/usr/lib/libz.so", 0x7f300000);
     EnsureUsedDLLs(provider, processes, dlls);
     ASSERT_EQ(dlls.size(), 3u);
     EXPECT_EQ(dlls[0].Name, "libb.so");
@@ -78,12 +78,12 @@ TEST_F(UsedDLLsTest, MainExecutablesAndUnnamedModulesAreNotIndexedThroughTheirPr
 {
     // b's main executable is loaded by a as a further module: only that use is indexed.
     provider.AddProcess(1, "/usr/bin/a", 0x400000);
-    provider.AddModule(1, "/usr/bin/b", 0x7f0000100000);
-    provider.AddModule(1, "/lib/secret.so", 0x7f0000200000).NamesReadable = false;
+    provider.AddModule(1, "/usr/bin/b", 0x7f100000);
+    provider.AddModule(1, "/lib/secret.so", 0x7f200000).NamesReadable = false;
     provider.AddProcess(2, "/usr/bin/b", 0x400000);
     // A process whose image name cannot be read contributes nothing.
     provider.AddProcess(3, "/usr/bin/hidden", 0x400000).Modules[0].NamesReadable = false;
-    provider.AddModule(3, "/lib/libonly3.so", 0x7f0000300000);
+    provider.AddModule(3, "/lib/libonly3.so", 0x7f300000);
 
     EnsureUsedDLLs(provider, processes, dlls);
     ASSERT_EQ(dlls.size(), 1u);
@@ -97,8 +97,8 @@ TEST_F(UsedDLLsTest, MainExecutablesAndUnnamedModulesAreNotIndexedThroughTheirPr
 TEST_F(UsedDLLsTest, TwiceInOneProcessGivesTwoUsers)
 {
     provider.AddProcess(1, "/usr/bin/a", 0x400000);
-    provider.AddModule(1, "/lib/libdup.so", 0x7f0000100000);
-    provider.AddModule(1, "/lib/libdup.so", 0x7f0000200000);
+    provider.AddModule(1, "/lib/libdup.so", 0x7f100000);
+    provider.AddModule(1, "/lib/libdup.so", 0x7f200000);
     EnsureUsedDLLs(provider, processes, dlls);
     ASSERT_EQ(dlls.size(), 1u);
     EXPECT_EQ(UserPids(dlls[0]), (std::vector<DWORD>{1, 1}));
@@ -119,15 +119,15 @@ TEST(GetLoadAddress, ComparesPathsIgnoringTheCaseOfAToZOnly)
     std::vector<TProcessInfo> processes(1);
     TModuleInfo module;
     module.FullName = "/opt/Caf\xC3\xA9/lib.so";
-    module.BaseAddress = 0x7f1234560000;
+    module.BaseAddress = 0x7f123000;
     processes[0].Modules.push_back(module);
 
     struct Case {
         const char* dllPath;
         DWORD_PTR expected;
     } cases[] = {
-        {"/opt/Caf\xC3\xA9/lib.so", 0x7f1234560000},
-        {"/OPT/cAF\xC3\xA9/LIB.SO", 0x7f1234560000},
+        {"/opt/Caf\xC3\xA9/lib.so", 0x7f123000},
+        {"/OPT/cAF\xC3\xA9/LIB.SO", 0x7f123000},
         {"/opt/Caf\xC3\x89/lib.so", 0},  // the case of a letter outside a to z differs
         {"/opt/Caf\xC3\xA9/lib.s", 0},
     };
