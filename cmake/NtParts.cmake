@@ -1,11 +1,12 @@
 # The NT flavour's parts above the layers that both flavours build: the stand-in kernel, the
 # driver (Kvo.sys and its sources over the stand-in) and the cross-built tests: the shared
-# logic's (records, snapshots and the used-DLL index over the recorded provider) and the NT
-# layer's own.
+# logic's (records, snapshots and the used-DLL index over the recorded provider, the snapshot
+# command's output form) and the NT layer's own.
 add_subdirectory(platform/ntkernel)
 add_subdirectory(driver)
 add_subdirectory(tests/support)
 add_subdirectory(tests/sysinfo)
+add_subdirectory(tests/snapshot)
 add_subdirectory(tests/driver)
 add_subdirectory(tests/win32)
 # The window: the window classes, the common-controls backend and Vantorel.exe.

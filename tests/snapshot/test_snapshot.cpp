@@ -1,5 +1,5 @@
-// The snapshot tool: one record per line whatever its fields hold, exit code 2 on usage
-// errors, and the live process table.
+// The snapshot tool run as a command: exit code 2 on usage errors, and the live process,
+// module and environment tables.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -73,36 +73,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
 }
 
 }  // namespace
-
-TEST(SnapshotFormat, EscapesEverythingThatWouldBreakARecord)
-{
-    struct Case {
-        std::string field, escaped;
-    } cases[] = {
-        {"plain text", "plain text"},
-        {"a\tb", "a\\tb"},
-        {"line\nbreak", "line\\nbreak"},
-        {"cr\r\n", "cr\\r\\n"},
-        {"host\\user", "host\\\\user"},
-        {std::string("nul\0byte", 8), "nul\\x00byte"},
-        {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
-        {"\x1b[0m", "\\x1b[0m"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},  // UTF-8 stays as it is
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(EscapeField(c.field), c.escaped);
-
-    std::ostringstream row;
-    WriteRow(row, {"a\tb", "c\nd", ""});
-    EXPECT_EQ(row.str(), "a\\tb\tc\\nd\t\n");
-}
-
-TEST(SnapshotFormat, AddressesAreSixteenHexDigits)
-{
-    EXPECT_EQ(AddressText(0), "0x0000000000000000");
-    EXPECT_EQ(AddressText(0x7f12ab000), "0x00000007f12ab000");
-    EXPECT_EQ(AddressText(0xffffffff81000000), "0xffffffff81000000");
-}
 
 TEST(SnapshotTool, UsageErrorsGiveOneLineAndExitCode2)
 {

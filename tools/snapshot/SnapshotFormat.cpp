@@ -1,5 +1,7 @@
 #include "tools/snapshot/SnapshotFormat.h"
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 
 AnsiString EscapeField(const AnsiString& field)
@@ -37,7 +39,8 @@ AnsiString EscapeField(const AnsiString& field)
 AnsiString AddressText(DWORD_PTR address)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(address));
+    std::snprintf(text, sizeof text, "0x%0*" PRIxPTR, static_cast<int>(sizeof(DWORD_PTR) * 2),
+                  static_cast<uintptr_t>(address));
     return text;
 }
 
