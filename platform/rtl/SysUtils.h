@@ -19,8 +19,9 @@ private:
     AnsiString FMessage;
 };
 
-// The system's ANSI lower-case mapping: A to Z only on Linux, where texts are UTF-8 bytes and a
-// byte-wise mapping of other letters would corrupt them.
+// The system's ANSI case mapping. Each flavour's OS layer defines it (the target vt_ansi_case):
+// A to Z only on Linux, where texts are UTF-8 bytes and a byte-wise mapping of other letters
+// would corrupt them; the system's mapping in its ANSI code page on NT.
 AnsiString AnsiLowerCase(const AnsiString& text);
 AnsiString AnsiUpperCase(const AnsiString& text);
 AnsiString IntToStr(long long value);
