@@ -327,8 +327,7 @@ std::shared_ptr<const ProcessImages> ProcessObject::Images() {
     char exe[PATH_MAX + 128];
     const ssize_t length = readlinkat(pin_->DirFd, "exe", exe, sizeof exe);
     const std::string exePath = length > 0 ? std::string(exe, static_cast<size_t>(length)) : "";
-    auto images =
-        std::make_shared<const ProcessImages>(ModuleImagesOfMaps(maps, exePath));
+    auto images = std::make_shared<const ProcessImages>(ModuleImagesOfMaps(maps, exePath));
     cache.Store(root_, pid_, identity_, images);
     images_ = images;
     return images_;

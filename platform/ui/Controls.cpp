@@ -447,10 +447,15 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner)
 
 TWinControl::~TWinControl()
 {
-    // Owned controls go while this is still a window control; the others are orphaned.
+    // Owned controls go while this is still a window control; the others are orphaned, each
+    // with a report, so that the backend drops what it drew for them in this control.
     DestroyComponents();
-    for (TControl* c : FControls) c->FParent = nullptr;
-    FControls.clear();
+    std::vector<TControl*> orphans;
+    orphans.swap(FControls);
+    for (TControl* c : orphans) {
+        c->FParent = nullptr;
+        c->NotifyChanged(TUIChange::Parent);
+    }
     if (FHandle) HandleRegistry().erase(FHandle);
     // No exit event for a control that is going.
     TCustomForm* form = GetParentForm(this);

@@ -266,6 +266,22 @@ TEST(PeerBackend, APeerGoesWithItsControlAndComesWithANewParent)
     EXPECT_EQ(backend.PeerOf(inner), nullptr);
     EXPECT_EQ(backend.Dropped, (std::vector<const TControl*>{inner, panel}));
 
+    // Destroyed: a panel that holds an edit box it does not own leaves the box without a
+    // parent, and so without a peer.
+    backend.Dropped.clear();
+    panel = new TPanel(&owner);
+    panel->SetParent(s.Form);
+    auto* lodger = new TEdit(&owner);
+    lodger->SetParent(panel);
+    ASSERT_NE(backend.PeerOf(lodger), nullptr);
+    delete panel;
+    EXPECT_EQ(lodger->Parent(), nullptr);
+    EXPECT_EQ(backend.PeerOf(lodger), nullptr);
+    EXPECT_EQ(backend.Dropped, (std::vector<const TControl*>{lodger, panel}));
+    backend.Heard.clear();
+    lodger->SetText("orphan");
+    EXPECT_TRUE(backend.Heard.empty());
+
     // Taken out of the shown form, a panel's peer goes with those of the controls in it.
     backend.Dropped.clear();
     s.Panel->SetParent(nullptr);
