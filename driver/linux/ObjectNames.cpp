@@ -52,8 +52,10 @@ bool SocketInode(const std::string& target, uint64_t& inode) {
 TObjectNamer::~TObjectNamer() { ForgetProcessDir(); }
 
 void TObjectNamer::ForgetProcessDir() {
+    if (keptFdDir_ >= 0) close(keptFdDir_);
     if (keptDir_ >= 0) close(keptDir_);
     keptDir_ = -1;
+    keptFdDir_ = -1;
     keptPid_ = 0;
     keptNetKey_.clear();
     keptNetKeyAt_ = std::chrono::steady_clock::time_point();
@@ -64,20 +66,29 @@ int TObjectNamer::OpenProcessDir(uint32_t pid) {
     ForgetProcessDir();
     const std::string dirPath = procRoot_ + "/" + std::to_string(pid);
     keptDir_ = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (keptDir_ >= 0) keptPid_ = pid;
+    if (keptDir_ >= 0) {
+        keptPid_ = pid;
+        keptFdDir_ = openat(keptDir_, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     return keptDir_;
 }
 
 bool TObjectNamer::ReadDescriptor(uint32_t pid, uint32_t fd, int& dir, std::string& target) {
-    char link[32];
+    char link[32], number[16];
     std::snprintf(link, sizeof link, "fd/%u", fd);
+    std::snprintf(number, sizeof number, "%u", fd);
+    // Through the process's fd folder where it could be opened, else its directory.
+    const auto read = [&] {
+        return keptFdDir_ >= 0 ? ReadLinkAt(keptFdDir_, number, target)
+                               : ReadLinkAt(dir, link, target);
+    };
     const bool wasKept = keptDir_ >= 0 && keptPid_ == pid;
     dir = OpenProcessDir(pid);
-    if (dir >= 0 && ReadLinkAt(dir, link, target)) return true;
+    if (dir >= 0 && read()) return true;
     if (!wasKept) return false;
     ForgetProcessDir();  // perhaps a new process with the same number
     dir = OpenProcessDir(pid);
-    return dir >= 0 && ReadLinkAt(dir, link, target);
+    return dir >= 0 && read();
 }
 
 const TSocketNames& TObjectNamer::SocketNames(int processDir) {

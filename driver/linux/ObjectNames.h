@@ -46,6 +46,7 @@ private:
     std::unordered_map<std::string, Tables> tables_;
     uint32_t keptPid_ = 0;
     int keptDir_ = -1;
+    int keptFdDir_ = -1;      // its fd folder: a name is one lookup in it
     std::string keptNetKey_;  // the kept process's network namespace, read with its tables
     std::chrono::steady_clock::time_point keptNetKeyAt_;
 };

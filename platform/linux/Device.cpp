@@ -163,10 +163,13 @@ private:
     size_t inboxAt_ = 0;
 };
 
-// Receives until the inbox holds bytes unread bytes; false on end, error or timeout.
+// Receives until the inbox holds bytes unread bytes, sending the held-back requests first
+// when it must wait; false on end, error or timeout.
 bool DeviceObject::Fill(size_t bytes) {
     char chunk[65536];
     while (inbox_.size() - inboxAt_ < bytes) {
+        // Whatever waits to be sent goes out before a reply is waited for.
+        if (!Flush()) return false;
         pollfd watched{fd_, POLLIN, 0};
         const int ready = poll(&watched, 1, kReplyTimeoutMs);
         if (ready < 0 && errno == EINTR) continue;
@@ -208,7 +211,7 @@ bool DeviceObject::CompleteOldest() {
     const Pending pending = pending_.front();
     KvoFrameReply reply{};
     errno = 0;
-    bool ok = Flush() && Fill(sizeof reply);
+    bool ok = Fill(sizeof reply);
     if (ok) {
         std::memcpy(&reply, inbox_.data() + inboxAt_, sizeof reply);
         ok = reply.Magic == KVO_FRAME_REPLY_MAGIC && reply.Information <= pending.Room;
