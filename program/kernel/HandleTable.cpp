@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "program/kernel/ObjectTypeNames.h"
@@ -71,7 +72,9 @@ void QueryObjectNames(TKernelAccess& kernel, HANDLE driverHandle,
 {
     constexpr size_t units = KVO_NAME_CLIENT_BUFFER / sizeof(WCHAR);
     std::vector<KVO_OBJECT_NAME_REQUEST> requests(count);
-    std::vector<WCHAR> texts(count * units);
+    // Only the bytes each reply returns are read, so the room is left as it comes: clearing
+    // a batch's few megabytes would cost more than naming it.
+    const std::unique_ptr<WCHAR[]> texts(new WCHAR[count * units]);
     std::vector<TDeviceCall> calls(count);
     for (size_t i = 0; i < count; ++i) {
         requests[i].Object = static_cast<KVO_ADDRESS>(entries[i].Object);
