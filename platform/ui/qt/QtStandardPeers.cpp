@@ -438,8 +438,12 @@ public:
                 FDrag.Start(Backend(), FSplitter, ScreenPoint(*me));
                 return true;
             case QEvent::MouseMove:
-                if (FDrag.Dragging() && (me->buttons() & Qt::LeftButton))
-                    FDrag.MoveTo(ScreenPoint(*me));
+                if (FDrag.Dragging() && (me->buttons() & Qt::LeftButton)) {
+                    // Resizing runs the neighbour's handlers, whose exceptions must not
+                    // reach Qt's event loop.
+                    const TPoint at = ScreenPoint(*me);
+                    Application->RunGuarded(FSplitter, [this, at] { FDrag.MoveTo(at); });
+                }
                 return true;
             case QEvent::MouseButtonRelease:
                 FDrag.End();
