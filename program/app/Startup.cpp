@@ -2,18 +2,7 @@
 
 #include <exception>
 
-#include "program/app/AppMessages.h"
 #include "program/app/MainWindow.h"
-
-bool ConfirmStartup()
-{
-    if (EnableDebugPrivilege()) return true;
-    const int answer = ShowAppMessage(
-        "Cannot enable 'SeDebug' privilege. Use User Manager to grant yourself 'Debug' right.\n"
-        "Proceed with Vantorel (not recommended because some info will be inaccurate)?",
-        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-    return answer == IDYES;
-}
 
 int RunProgram(void (*afterMainWindow)(TCustomForm* mainWindow))
 {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/linux/Capabilities.h"
@@ -90,20 +92,39 @@ TEST(Startup, AppMessageIsCaptionedVantorel)
     EXPECT_EQ(backend.MessageBoxes[0].Text, "");
 }
 
-TEST(Startup, ConfirmAsksOnlyWithoutThePrivilege)
+namespace {
+
+// Starts as the current user: 0 when the program may start and no message box was shown.
+int StartsWithoutAsking()
 {
     THeadlessBackend backend;
-    const bool privileged = EnableDebugPrivilege();
-    EXPECT_EQ(privileged, vlinux::CanReadEveryProcess());
-    EXPECT_EQ(ConfirmStartup(), privileged);  // no scripted answer: the default is No
-    if (privileged) {
-        EXPECT_TRUE(backend.MessageBoxes.empty());
-    } else {
-        ASSERT_EQ(backend.MessageBoxes.size(), 1u);
-        EXPECT_EQ(backend.MessageBoxes[0].Flags, 0x134u);
-        backend.MessageBoxAnswers.push_back(IDYES);
-        EXPECT_TRUE(ConfirmStartup());
+    if (!ConfirmStartup()) return 1;
+    return backend.MessageBoxes.empty() ? 0 : 2;
+}
+
+}  // namespace
+
+// Linux has no privilege to grant: neither root nor an ordinary user is asked anything at start
+// (the NT question's default button would end the program on Enter).
+TEST(Startup, StartsWithoutAQuestionForRootAndForAnOrdinaryUser)
+{
+    EXPECT_EQ(EnableDebugPrivilege(), vlinux::CanReadEveryProcess());
+    EXPECT_EQ(StartsWithoutAsking(), 0);
+    if (geteuid() != 0) return;  // already the ordinary user
+    const uid_t nobody = 65534;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0)
+            _exit(120);
+        if (EnableDebugPrivilege()) _exit(121);  // the user must lack what NT would ask for
+        _exit(StartsWithoutAsking());
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused to start, 2: asked, 12x: not a plain user";
 }
 
 TEST(Startup, EffectiveCapabilitiesFromTheStatusFile)
