@@ -85,7 +85,7 @@ std::string KernelImageFileIn(const std::string& bootDir, const std::string& rel
         const std::string path = bootDir + prefix + release;
         if (access(path.c_str(), F_OK) == 0) return path;
     }
-    return bootDir + "/vmlinuz-" + release;
+    return release;
 }
 
 void ClearKernelExtentCache() {

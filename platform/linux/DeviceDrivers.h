@@ -5,8 +5,9 @@
 
 namespace vlinux {
 
-// The kernel image's file in bootDir: vmlinuz-<release>, else vmlinux-<release>, else (neither
-// exists) the vmlinuz name all the same.
+// The kernel image's file in bootDir: vmlinuz-<release>, else vmlinux-<release>; where neither
+// file is there (a container, a kernel booted from elsewhere), the release itself, so that no
+// path that does not exist is shown.
 std::string KernelImageFileIn(const std::string& bootDir, const std::string& release);
 
 // Forgets the kernel's extent read from kallsyms (tests that switch proc roots call it).

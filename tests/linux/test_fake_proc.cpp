@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -370,7 +371,14 @@ TEST_F(FakeProc, DriversAreTheKernelThenTheModulesInFileOrder)
     }
     char file[MAX_PATH];
     ASSERT_GT(GetDeviceDriverFileNameA(bases[0], file, MAX_PATH), 0u);
-    EXPECT_EQ(std::string(file).rfind("/boot/vmlinu", 0), 0u) << file;
+    // The image under /boot where that file is there, otherwise the release.
+    if (std::string(file).rfind("/boot/vmlinu", 0) == 0)
+        EXPECT_EQ(access(file, F_OK), 0) << file;
+    else {
+        utsname names;
+        ASSERT_EQ(uname(&names), 0);
+        EXPECT_STREQ(file, names.release);
+    }
     char name[MAX_PATH];
     EXPECT_EQ(GetDeviceDriverBaseNameA(reinterpret_cast<LPVOID>(0x1234), name, MAX_PATH), 0u);
 
@@ -402,11 +410,13 @@ TEST_F(FakeProc, DriversWithoutModulesOrWithHiddenAddresses)
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-TEST(KernelImageFile, PrefersVmlinuzThenVmlinux)
+TEST(KernelImageFile, PrefersVmlinuzThenVmlinuxElseTheRelease)
 {
     char pattern[] = "/tmp/vt-boot-XXXXXX";
     const std::string boot = mkdtemp(pattern);
-    EXPECT_EQ(vlinux::KernelImageFileIn(boot, "6.1.0-vt"), boot + "/vmlinuz-6.1.0-vt");
+    EXPECT_EQ(vlinux::KernelImageFileIn(boot, "6.1.0-vt"), "6.1.0-vt");
+    WriteFile(boot + "/vmlinuz-6.1.0-other", "");  // another kernel's image is not this one's
+    EXPECT_EQ(vlinux::KernelImageFileIn(boot, "6.1.0-vt"), "6.1.0-vt");
     WriteFile(boot + "/vmlinux-6.1.0-vt", "");
     EXPECT_EQ(vlinux::KernelImageFileIn(boot, "6.1.0-vt"), boot + "/vmlinux-6.1.0-vt");
     WriteFile(boot + "/vmlinuz-6.1.0-vt", "");
