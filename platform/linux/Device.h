@@ -20,6 +20,19 @@ namespace vlinux {
 void SetRunRoot(const std::string& root);
 const std::string& RunRoot();
 
+// Points the run root at a folder for as long as it lives, and puts the one before back: a test
+// that moves it leaves the process as it found it.
+class ScopedRunRoot {
+public:
+    explicit ScopedRunRoot(const std::string& root) : previous_(RunRoot()) { SetRunRoot(root); }
+    ~ScopedRunRoot() { SetRunRoot(previous_); }
+    ScopedRunRoot(const ScopedRunRoot&) = delete;
+    ScopedRunRoot& operator=(const ScopedRunRoot&) = delete;
+
+private:
+    std::string previous_;
+};
+
 std::string DeviceFolder();                             // RunRoot() + "/devices"
 std::string DeviceSocketPath(const std::string& name);  // DeviceFolder() + "/" + name
 // The device of a helper started for the user uid: RunRoot() + "/users/UID/" + name. A user

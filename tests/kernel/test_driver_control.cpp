@@ -34,21 +34,20 @@ TEST(DriverControl, PathsOfTheDriverAndItsDevice)
 
 TEST(DriverControl, NoManagerLeavesTheHandleAlone)
 {
-    vlinux::SetRunRoot("/proc/no-such-folder/vantorel");  // cannot be created
+    const vlinux::ScopedRunRoot runRoot("/proc/no-such-folder/vantorel");  // cannot be created
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD error = 0;
     EXPECT_EQ(InstallAndOpenDriver("Kvo", "/bin/true", handle, error), 0);
     EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
     EXPECT_NE(error, 0u);
     EXPECT_FALSE(RemoveDriverService("Kvo"));
-    vlinux::SetRunRoot(KVO_LINUX_RUN_ROOT);
 }
 
 TEST(DriverControl, MissingDriverFileIsLeftRegisteredUntilTheNextRun)
 {
     if (geteuid() != 0) GTEST_SKIP() << "the service manager needs root";
     TTempFolder folder;
-    vlinux::SetRunRoot(folder / "run");
+    const vlinux::ScopedRunRoot runRoot(folder / "run");
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD error = 0;
     EXPECT_EQ(InstallAndOpenDriver("Kvo", folder / "Kvo.sys", handle, error), 0);
@@ -64,5 +63,4 @@ TEST(DriverControl, MissingDriverFileIsLeftRegisteredUntilTheNextRun)
     CloseHandle(handle);
     EXPECT_TRUE(RemoveDriverService("Kvo"));
     EXPECT_NE(stat((vlinux::ServiceRegistryFolder() + "/Kvo").c_str(), &info), 0);
-    vlinux::SetRunRoot(KVO_LINUX_RUN_ROOT);
 }

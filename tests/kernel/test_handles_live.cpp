@@ -17,6 +17,14 @@
 
 class LiveHandles : public LiveKernelPages {};
 
+// The tests of a program share one process when it runs whole: a fixture that moved the run
+// root puts it back as it goes, so a later test's helper is found where it expects it.
+TEST(LiveKernelPagesScope, PutsTheRunRootBack)
+{
+    SetUpAndTearDown<LiveKernelPages>();
+    EXPECT_EQ(vlinux::RunRoot(), KVO_LINUX_RUN_ROOT);
+}
+
 TEST_F(LiveHandles, AChildsDescriptorsShowOnItsHandlesTab)
 {
     const std::string known = Run / "known file.txt";

@@ -13,12 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "tests/support/KernelFixtures.h"
 #include "platform/linux/Device.h"
 #include "platform/ui/ListView.h"
 #include "program/kernel/DriverControl.h"
+#include "shared/KvoLinuxHelper.h"
 #include "platform/rtl/FormatText.h"
 
 class LiveKernelPages : public ::testing::Test {
@@ -26,7 +28,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "the service manager and the helper need root";
-        vlinux::SetRunRoot(Run / "run");
+        RunRoot.emplace(Run / "run");
         DWORD error = 0;
         InstallAndOpenDriver(kDriverServiceName, VT_KVO_HELPER, Driver, error);
         ASSERT_NE(Driver, INVALID_HANDLE_VALUE) << "helper not started, error " << error;
@@ -38,8 +40,24 @@ protected:
     }
 
     TTempFolder Run;
+    std::optional<vlinux::ScopedRunRoot> RunRoot;
     HANDLE Driver = INVALID_HANDLE_VALUE;
 };
+
+// Sets a live fixture up and tears it down outside a test of its own, so that a test can see
+// what it leaves behind for the next test of the same program.
+template <class Fixture>
+void SetUpAndTearDown()
+{
+    struct Probe : Fixture {
+        void TestBody() override {}
+        using Fixture::SetUp;
+        using Fixture::TearDown;
+    };
+    Probe probe;
+    probe.SetUp();
+    probe.TearDown();
+}
 
 // What the child holds open.
 struct TChildDescriptors {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/headless/HeadlessBackend.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "the service manager and the helper need root";
-        vlinux::SetRunRoot(Run / "run");
+        RunRoot.emplace(Run / "run");
         TMainWindowServices services;
         services.CreateProvider = [] { return std::make_unique<TLocalPSAPI>(); };
         services.InstallAndOpenDriver = [](const AnsiString&, HANDLE& handle) {
@@ -68,10 +69,19 @@ protected:
 
     THeadlessBackend Backend;
     TTempFolder Run;
+    std::optional<vlinux::ScopedRunRoot> RunRoot;  // outlives the window, which stops the helper
     std::unique_ptr<TfrmMainWindow> Window;
 };
 
 }  // namespace
+
+// The tests of a program share one process when it runs whole: a window that moved the run root
+// puts it back as it goes, so a later test's helper is found where it expects it.
+TEST(WindowKernelPagesScope, PutsTheRunRootBack)
+{
+    SetUpAndTearDown<WindowKernelPages>();
+    EXPECT_EQ(vlinux::RunRoot(), KVO_LINUX_RUN_ROOT);
+}
 
 TEST_F(WindowKernelPages, AChildsHandlesShowOnItsTab)
 {

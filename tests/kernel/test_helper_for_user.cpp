@@ -335,7 +335,7 @@ TEST(MissingDriverNotice, SaysWhatToDoAndWhyTheHelperDidNotStart)
     // Root: the reason of the failed start, in a few words.
     char folder[] = "/tmp/vt-notice-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
-    vlinux::SetRunRoot(std::string(folder) + "/run");
+    const vlinux::ScopedRunRoot runRoot(std::string(folder) + "/run");
     const std::string missing = std::string(folder) + "/Kvo.sys";
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD error = 0;
@@ -359,7 +359,6 @@ TEST(MissingDriverNotice, SaysWhatToDoAndWhyTheHelperDidNotStart)
     EXPECT_EQ(notice.Status, "Kernel views are missing: the helper did not start (" + blocker +
                                  " is not a folder of ours)");
     RemoveDriverService(kDriverServiceName);
-    vlinux::SetRunRoot(KVO_LINUX_RUN_ROOT);
     std::system(("rm -rf " + std::string(folder)).c_str());
 }
 

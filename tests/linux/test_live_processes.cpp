@@ -2,6 +2,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -210,10 +211,10 @@ TEST(LiveProcesses, PropertiesOfAChild)
     EXPECT_STREQ(line, "/bin/sleep 1000 1");
     char owner[256];
     ASSERT_TRUE(GetProcessOwner(process.handle, owner, sizeof owner));
-    std::string user;
-    EXPECT_EQ(std::string(owner).substr(std::string(owner).find('\\') + 1),
-              geteuid() == 0 ? "root" : std::to_string(geteuid()).c_str() /* named or not */)
-        << owner;
+    // The user's name from the passwd database, its number only when it has no entry.
+    const passwd* entry = getpwuid(geteuid());
+    const std::string user = entry ? entry->pw_name : std::to_string(geteuid());
+    EXPECT_EQ(std::string(owner).substr(std::string(owner).find('\\') + 1), user) << owner;
 
     // The child started after us: its creation time is not before ours. The kernel counts
     // start times in clock ticks, and the units below a tick tell processes of one tick apart

@@ -44,13 +44,31 @@ std::map<pid_t, PsProcess> ListWithPs()
     return processes;
 }
 
-// A command line as ps shows it in the C locale: each byte outside printable ASCII as '?'.
-std::string AsPsShowsIt(const std::string& commandLine)
+bool Printable(const std::string& text)
 {
-    std::string shown = commandLine;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
-    return shown;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+            return false;
+    return true;
+}
+
+// The command line from /proc itself, its arguments joined by blanks as the snapshot joins them
+// ("" when it cannot be read). ps's rendering of control and non-ASCII bytes depends on its
+// version and locale, so such a command line is checked against this instead.
+std::string ProcCommandLine(pid_t pid)
+{
+    std::string bytes;
+    const int fd =
+        open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, size_t(got));
+    close(fd);
+    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    for (char& c : bytes)
+        if (c == '\0') c = ' ';
+    return bytes;
 }
 
 // ps shows "[name]" for a process without a command line (kernel threads, zombies).
@@ -85,6 +103,10 @@ TEST(PsCrossCheck, EveryProcessOfPsWithItsParentOwnerAndCommandLine)
     const std::string filler(398 - prefix.size(), 'x');
     live::LiveChild shell({"/bin/sh", "-c", "sleep 60; :", filler, "beyond"});
     ASSERT_TRUE(shell.Ready());
+    // Control bytes and invalid UTF-8 in a command line are any process's choice.
+    const std::string oddArgument = "tab\there\nnew\rline\x01\xff";
+    live::LiveChild odd({"/bin/sh", "-c", "sleep 60; :", oddArgument});
+    ASSERT_TRUE(odd.Ready());
     const std::string host = HostName();
 
     for (const auto& source : live::AllSources()) {
@@ -115,8 +137,10 @@ TEST(PsCrossCheck, EveryProcessOfPsWithItsParentOwnerAndCommandLine)
             EXPECT_EQ(row->Owner, host + "\\" + seen.User);
             if (Bracketed(seen.Args))
                 EXPECT_EQ(row->CmdLine, "<cannot get process command line>");
+            else if (const std::string own = ProcCommandLine(pid); !Printable(own))
+                EXPECT_EQ(row->CmdLine, own.substr(0, 399));
             else
-                EXPECT_EQ(AsPsShowsIt(row->CmdLine), seen.Args.substr(0, 399));
+                EXPECT_EQ(row->CmdLine, seen.Args.substr(0, 399));
             ++compared;
         }
         EXPECT_GE(compared, 2);
@@ -125,5 +149,8 @@ TEST(PsCrossCheck, EveryProcessOfPsWithItsParentOwnerAndCommandLine)
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(child->CmdLine, prefix + filler + " ");
         EXPECT_EQ(child->ParentPid, static_cast<uint32_t>(getpid()));
+        const live::ProcessRow* oddRow = live::FindRow(rows, static_cast<uint32_t>(odd.Pid()));
+        ASSERT_NE(oddRow, nullptr);
+        EXPECT_EQ(oddRow->CmdLine, "/bin/sh -c sleep 60; : " + oddArgument);
     }
 }
