@@ -23,6 +23,12 @@ bool GetProcessBasicInfo(HANDLE process, DWORD& parentPid, DWORD_PTR& environmen
 bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD maxBytes,
                             std::vector<AnsiString>& strings);
 
+// The environment as lines of "name=value", one per variable, from the strings in block order.
+// On Linux each string is one line, whole: a value may hold a line break, which is part of it
+// (splitting there would let a process show a variable it does not have, or hide one it has).
+// The NT form splits the strings' text at line breaks (CR, LF or CR LF).
+std::vector<AnsiString> EnvironmentLines(const std::vector<AnsiString>& strings);
+
 // The default hard error mode (Linux has none: the helper fails).
 bool GetProcessHardErrorMode(HANDLE process, DWORD& mode);
 

@@ -51,6 +51,8 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
     return true;
 }
 
+std::vector<AnsiString> EnvironmentLines(const std::vector<AnsiString>& strings) { return strings; }
+
 bool GetProcessHardErrorMode(HANDLE process, DWORD& mode) {
     // Linux processes have no hard error mode.
     (void)process;

@@ -123,6 +123,27 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
     return true;
 }
 
+std::vector<AnsiString> EnvironmentLines(const std::vector<AnsiString>& strings)
+{
+    // The lines of the strings' text, every string followed by CR LF.
+    AnsiString text;
+    for (const AnsiString& string : strings) text += string + "\r\n";
+    std::vector<AnsiString> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        lines.push_back(text.substr(start, i - start));
+        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        start = i;
+    }
+    return lines;
+}
+
 bool GetProcessHardErrorMode(HANDLE process, DWORD& mode)
 {
     DWORD value = 0;

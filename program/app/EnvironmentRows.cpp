@@ -2,26 +2,9 @@
 
 #include <map>
 
-namespace {
+#include "platform/ProcessHelpers.h"
 
-std::vector<AnsiString> SplitLines(const AnsiString& text)
-{
-    std::vector<AnsiString> lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.push_back(text.substr(start, i - start));
-        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        start = i;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
+namespace {
 
 AnsiString NameOf(const AnsiString& line)
 {
@@ -29,11 +12,21 @@ AnsiString NameOf(const AnsiString& line)
     return eq == AnsiString::npos ? AnsiString() : line.substr(0, eq);
 }
 
+AnsiString Shown(const AnsiString& text)
+{
+    if (text.find_first_of("\r\n") == AnsiString::npos) return text;
+    AnsiString shown;
+    for (const char c : text)
+        shown += c == '\n' ? AnsiString("\\n") : c == '\r' ? AnsiString("\\r") : AnsiString(1, c);
+    return shown;
+}
+
 }  // namespace
 
-std::vector<std::pair<AnsiString, AnsiString>> EnvironmentRows(const AnsiString& environment)
+std::vector<std::pair<AnsiString, AnsiString>> EnvironmentRows(
+    const std::vector<AnsiString>& strings)
 {
-    const std::vector<AnsiString> lines = SplitLines(environment);
+    const std::vector<AnsiString> lines = EnvironmentLines(strings);
     // The value of the first line of each name, by lower-cased name.
     std::map<AnsiString, AnsiString> firstValues;
     for (const AnsiString& line : lines) {
@@ -45,9 +38,9 @@ std::vector<std::pair<AnsiString, AnsiString>> EnvironmentRows(const AnsiString&
     for (const AnsiString& line : lines) {
         const AnsiString name = NameOf(line);
         if (name.empty())
-            rows.emplace_back(AnsiString(), line);
+            rows.emplace_back(AnsiString(), Shown(line));
         else
-            rows.emplace_back(name, firstValues[AnsiLowerCase(name)]);
+            rows.emplace_back(Shown(name), Shown(firstValues[AnsiLowerCase(name)]));
     }
     return rows;
 }

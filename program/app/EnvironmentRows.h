@@ -1,4 +1,4 @@
-// The rows of the Environment tab from a process's environment text.
+// The rows of the Environment tab from a process's environment strings.
 #pragma once
 
 #include <utility>
@@ -6,7 +6,10 @@
 
 #include "platform/rtl/SysUtils.h"
 
-// One row per line (lines end at CR, LF or CR LF): the name before the first "=" and, as the
-// value, what follows the first "=" of the first line whose name equals it without regard to
-// case. A line without a name (no "=", or "=" first) gives an empty name and the whole line.
-std::vector<std::pair<AnsiString, AnsiString>> EnvironmentRows(const AnsiString& environment);
+// One row per line of the strings (EnvironmentLines: on Linux each string is one line, whole):
+// the name before the first "=" and, as the value, what follows the first "=" of the first line
+// whose name equals it without regard to case. A line without a name (no "=", or "=" first)
+// gives an empty name and the whole line. A line break inside a name or value shows as "\n" or
+// "\r", so that a row never looks like two.
+std::vector<std::pair<AnsiString, AnsiString>> EnvironmentRows(
+    const std::vector<AnsiString>& strings);

@@ -43,7 +43,7 @@ void TfrmMainWindow::FillProcessDLLsTab(int processIndex)
 void TfrmMainWindow::FillEnvironmentTab(int processIndex)
 {
     const TProcessInfo& process = FProcesses.at(static_cast<size_t>(processIndex));
-    for (const auto& row : EnvironmentRows(process.Environment))
+    for (const auto& row : EnvironmentRows(process.EnvironmentStrings))
         AddRow(EnvironmentListView, row.first, row.second, tiProperty, nullptr);
 }
 

@@ -45,6 +45,7 @@ TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
             CmdLine = properties.CmdLine;
             HardErrorMode = properties.HardErrorMode;
             Environment = properties.Environment;
+            EnvironmentStrings = properties.EnvironmentStrings;
         } else {
             Owner = CannotGetProcessOwner;
             CmdLine = CannotGetProcessCommandLine;

@@ -45,11 +45,12 @@ struct TProcessInfo : TBaseNamedObject {
     AnsiString Owner;
     LONGLONG CreationTime = 0;  // FILETIME read as one signed 64-bit number
     AnsiString CmdLine;
-    AnsiString Description;            // "FileDescription" of the main executable's file
-    DWORD HardErrorMode = 0xFFFFFFFF;  // not gathered yet
-    AnsiString Environment;            // every string followed by CR LF
-    bool ParentValid = true;           // set by ComputeParentValid once the whole list exists
-    std::vector<TPHandle> Handles;     // filled on demand by the handle table
+    AnsiString Description;                      // "FileDescription" of the main executable's file
+    DWORD HardErrorMode = 0xFFFFFFFF;            // not gathered yet
+    AnsiString Environment;                      // every string followed by CR LF
+    std::vector<AnsiString> EnvironmentStrings;  // the same strings, each whole
+    bool ParentValid = true;        // set by ComputeParentValid once the whole list exists
+    std::vector<TPHandle> Handles;  // filled on demand by the handle table
 
     // A record with the defaults, for callers that fill it themselves.
     explicit TProcessInfo(DWORD pid = 0) : Pid(pid) {}

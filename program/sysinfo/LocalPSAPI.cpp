@@ -108,6 +108,7 @@ bool TLocalPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties
         TStringList refusal;
         refusal.Add(CannotOpenProcess);
         properties.Environment = refusal.Text();
+        properties.EnvironmentStrings = {CannotOpenProcess};
     }
     return true;
 }

@@ -51,6 +51,7 @@ void GatherProcessProperties(HANDLE process, TProcessProperties& properties,
             TStringList list;
             for (const AnsiString& s : strings) list.Add(s);
             properties.Environment = list.Text();
+            properties.EnvironmentStrings = std::move(strings);
         }
     }
 

@@ -45,17 +45,17 @@ protected:
         if (!PendingProvider) PendingProvider = std::make_unique<TFailingPSAPI>();
         Provider = PendingProvider.get();
         TRecordedPSAPI& p = *Provider;
-        AddProcess(1, "/vt/a/init", 0, 100, "");
-        AddProcess(200, "/vt/bin/bash", 1, 200, "Path=x\r\nPATH=y\r\n=C:=C:\\dir\r\nNOEQUALS\r\n");
+        AddProcess(1, "/vt/a/init", 0, 100, {});
+        AddProcess(200, "/vt/bin/bash", 1, 200, {"Path=x", "PATH=y", "=C:=C:\\dir", "NOEQUALS"});
         p.Processes[200].Properties.CmdLine = "bash -l --norc";
         p.AddModule(200, "/vt/lib/libm.so.6", 0x7f0000200000, 10000);
         p.AddModule(200, "/vt/lib/libc.so.6", LibcBase, 9000);
-        AddProcess(300, "/vt/bin/sleep", 208, 300, "");
-        AddProcess(400, "/vt/bin/cat", 500, 400, "");
-        AddProcess(500, "/vt/bin/vim", 1, 600, "");
+        AddProcess(300, "/vt/bin/sleep", 208, 300, {});
+        AddProcess(400, "/vt/bin/cat", 500, 400, {});
+        AddProcess(500, "/vt/bin/vim", 1, 600, {});
         p.AddModule(500, "/vt/lib/libc.so.6", 0x7f0000900000, 9000);
-        AddProcess(10, "/vt/sbin/sshd", 1, 150, "");
-        AddProcess(9, "/vt/sbin/cron", 1, 120, "");
+        AddProcess(10, "/vt/sbin/sshd", 1, 150, {});
+        AddProcess(9, "/vt/sbin/cron", 1, 120, {});
         p.AddDriver(0xffffffff81000000, "vmlinux", "/boot/vmlinux");
         p.AddDriver(0xffffffffc0000000, "ext4", "/lib/modules/ext4.ko");
     }
@@ -63,14 +63,16 @@ protected:
     void TearDown() override { Window.reset(); }
 
     void AddProcess(DWORD pid, const AnsiString& path, DWORD parent, LONGLONG created,
-                    const AnsiString& environment)
+                    const std::vector<AnsiString>& environment)
     {
         TRecordedProcess& process =
             Provider->AddProcess(pid, path, pid == 200 ? BashBase : 0x400000 + pid * 0x10000);
         process.Properties.ParentPid = parent;
         process.Properties.CreationTime = created * 10000000LL;
         process.Properties.CmdLine = path;
-        process.Properties.Environment = environment;
+        process.Properties.EnvironmentStrings = environment;
+        for (const AnsiString& string : environment)
+            process.Properties.Environment += string + "\r\n";
     }
 
     // Makes the window and shows it: "Processes" is selected and its page filled.

@@ -154,22 +154,29 @@ TEST(Startup, EffectiveCapabilitiesFromTheStatusFile)
 TEST(EnvironmentRows, NamesValuesAndLineBreaks)
 {
     struct Case {
-        const char* Environment;
-        Strings Rows;  // "name|value"
+        Strings Block;  // the environment strings
+        Strings Rows;   // "name|value"
     };
     const Case cases[] = {
-        {"", {}},
-        {"A=1\r\nB=2\r\n", {"A|1", "B|2"}},
-        {"A=1\nB=2\rC=3", {"A|1", "B|2", "C|3"}},
-        {"Path=x\r\nPATH=y\r\n", {"Path|x", "PATH|x"}},
-        {"=C:=C:\\\r\n", {"|=C:=C:\\"}},
-        {"NOEQUALS\r\n", {"|NOEQUALS"}},
-        {"A=b=c\r\nEMPTY=\r\n", {"A|b=c", "EMPTY|"}},
+        {{}, {}},
+        {{"A=1", "B=2"}, {"A|1", "B|2"}},
+        {{"Path=x", "PATH=y"}, {"Path|x", "PATH|x"}},
+        {{"=C:=C:\\"}, {"|=C:=C:\\"}},
+        {{"NOEQUALS"}, {"|NOEQUALS"}},
+        {{"A=b=c", "EMPTY="}, {"A|b=c", "EMPTY|"}},
+        // A line break inside a string is part of its value: it neither makes a variable of
+        // what follows it nor hides a later variable of that name.
+        {{"x=1\r\nSPOOFED=1"}, {"x|1\\r\\nSPOOFED=1"}},
+        {{"FAKE=a\nPATH=/tmp/evil", "PATH=/usr/bin", "LD_PRELOAD=/tmp/evil.so"},
+         {"FAKE|a\\nPATH=/tmp/evil", "PATH|/usr/bin", "LD_PRELOAD|/tmp/evil.so"}},
+        {{"LD_PRELOAD\n=x", "LD_PRELOAD=/tmp/evil.so"},
+         {"LD_PRELOAD\\n|x", "LD_PRELOAD|/tmp/evil.so"}},
+        {{"\nEMPTY_NAME"}, {"|\\nEMPTY_NAME"}},
     };
     for (const Case& c : cases) {
         Strings rows;
-        for (const auto& row : EnvironmentRows(c.Environment))
+        for (const auto& row : EnvironmentRows(c.Block))
             rows.push_back(row.first + "|" + row.second);
-        EXPECT_EQ(rows, c.Rows) << c.Environment;
+        EXPECT_EQ(rows, c.Rows) << (c.Block.empty() ? "" : c.Block[0]);
     }
 }

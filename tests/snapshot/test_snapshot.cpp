@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,8 +148,10 @@ TEST(SnapshotTool, ModulesOfThisTestStartWithItsExecutable)
 TEST(SnapshotTool, EnvironmentOfAChild)
 {
     char* argv[] = {const_cast<char*>("/bin/sleep"), const_cast<char*>("600"), nullptr};
+    // A line break in a value is part of it: no variable is made of what follows it.
     char* envp[] = {const_cast<char*>("VT_PROBE=tab\there"), const_cast<char*>("=C:=odd"),
-                    const_cast<char*>("PLAIN"), nullptr};
+                    const_cast<char*>("PLAIN"), const_cast<char*>("VT_LINES=x\r\nSPOOFED=1\n"),
+                    nullptr};
     pid_t child = -1;
     ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp), 0);
     // The spawn returns while the kernel is still loading the program; wait until it sleeps.
@@ -160,8 +163,18 @@ TEST(SnapshotTool, EnvironmentOfAChild)
         usleep(1000);
     }
     const ToolRun run = RunTool({"env", std::to_string(child)});
+    const ToolRun json = RunTool({"--json", "env", std::to_string(child)});
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "variable\tvalue\nVT_PROBE\ttab\\there\n\t=C:=odd\n\tPLAIN\n");
+    EXPECT_EQ(run.out,
+              "variable\tvalue\nVT_PROBE\ttab\\there\n\t=C:=odd\n\tPLAIN\n"
+              "VT_LINES\tx\\r\\nSPOOFED=1\\n\n");
+    // JSON keeps the value as it is.
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    std::vector<std::string> variables;
+    for (const auto& row : document.at("env")) variables.push_back(row.at("variable"));
+    EXPECT_EQ(variables, (std::vector<std::string>{"VT_PROBE", "", "", "VT_LINES"})) << json.out;
+    EXPECT_EQ(document.at("env").back().at("value"), "x\r\nSPOOFED=1\n");
 }

@@ -92,6 +92,7 @@ TEST(GatherProcessProperties, EveryStepThatSucceeds)
     EXPECT_EQ(properties.Owner, "box\\ann");
     EXPECT_EQ(properties.ParentPid, 77u);
     EXPECT_EQ(properties.Environment, "HOME=/root\r\nPATH=/bin\r\n");
+    EXPECT_EQ(properties.EnvironmentStrings, (std::vector<AnsiString>{"HOME=/root", "PATH=/bin"}));
     EXPECT_EQ(Fake::environmentMaxBytes, 8192u);
     EXPECT_EQ(properties.HardErrorMode, 0x8000u);
     EXPECT_EQ(properties.CreationTime, 133000000000000000);

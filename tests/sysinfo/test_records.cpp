@@ -24,6 +24,7 @@ TRecordedPSAPI OneProcess(DWORD pid)
     process.Properties.CmdLine = "app --flag";
     process.Properties.HardErrorMode = 3;
     process.Properties.Environment = "A=1\r\nB=2\r\n";
+    process.Properties.EnvironmentStrings = {"A=1", "B=2"};
     return provider;
 }
 
@@ -43,6 +44,7 @@ TEST(ProcessRecord, TakesNamesAndPropertiesFromTheProvider)
     EXPECT_EQ(record.CmdLine, "app --flag");
     EXPECT_EQ(record.HardErrorMode, 3u);
     EXPECT_EQ(record.Environment, "A=1\r\nB=2\r\n");
+    EXPECT_EQ(record.EnvironmentStrings, (std::vector<AnsiString>{"A=1", "B=2"}));
     EXPECT_TRUE(record.ParentValid);
     EXPECT_TRUE(record.Modules.empty());
     EXPECT_TRUE(record.Handles.empty());

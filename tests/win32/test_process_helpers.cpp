@@ -215,3 +215,20 @@ TEST(ProcessHelpers, AProcessThatCannotBeReadFailsEveryHelper)
 }
 
 }  // namespace
+
+// The NT flavour's Environment tab splits the strings' text at its line breaks.
+TEST(ProcessHelpers, EnvironmentLinesAreTheLinesOfTheStringsText)
+{
+    struct Case {
+        std::vector<AnsiString> Strings;
+        std::vector<AnsiString> Lines;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"A=1", "B=2"}, {"A=1", "B=2"}},
+        {{"A=1\nB=2\rC=3"}, {"A=1", "B=2", "C=3"}},
+        {{"A=1\r\nB=2"}, {"A=1", "B=2"}},
+        {{"A=1\n"}, {"A=1", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EnvironmentLines(c.Strings), c.Lines);
+}

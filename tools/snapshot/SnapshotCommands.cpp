@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/ProcessHelpers.h"
 #include "program/sysinfo/GrowingEnumeration.h"
 #include "program/sysinfo/Snapshots.h"
 #include "program/sysinfo/UsedDLLs.h"
@@ -106,25 +107,20 @@ TSnapshotTable Drivers(TLocalPSAPI& provider)
     return table;
 }
 
-// One row per environment string: the name before its first "=" and the rest; a string
-// without a name (no "=", or "=" first) has an empty name and the whole string as value.
+// One row per environment line (on Linux each string whole, a line break kept in its value):
+// the name before its first "=" and the rest; a line without a name (no "=", or "=" first) has
+// an empty name and the whole line as value.
 TSnapshotTable Environment(TLocalPSAPI& provider, DWORD pid)
 {
     const TProcessInfo process(provider, pid);
     TSnapshotTable table{"env", {"variable", "value"}, {}};
-    const AnsiString& text = process.Environment;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == AnsiString::npos) end = text.size();
-        const AnsiString line = text.substr(start, end - start);
+    for (const AnsiString& line : EnvironmentLines(process.EnvironmentStrings)) {
         const size_t equals = line.find('=');
         if (equals == AnsiString::npos || equals == 0)
             table.Rows.push_back({TField::Of(""), TField::Of(line)});
         else
             table.Rows.push_back(
                 {TField::Of(line.substr(0, equals)), TField::Of(line.substr(equals + 1))});
-        start = end + 2;
     }
     return table;
 }
