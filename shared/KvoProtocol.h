@@ -76,9 +76,8 @@ KVO_STATIC_ASSERT(KVO_CTL_CODE(0x803u) == IOCTL_QUERY_OBJECT_NAME, "IOCTL_QUERY_
 typedef uint32_t KVO_ADDRESS32;
 typedef uint64_t KVO_ADDRESS64;
 
-#if defined(__SIZEOF_POINTER__)
-#define KVO_POINTER_BYTES __SIZEOF_POINTER__
-#elif defined(_WIN64)
+/* The width of an address, from the pointer's range alone: no flavour is asked. */
+#if UINTPTR_MAX > 0xFFFFFFFFu
 #define KVO_POINTER_BYTES 8
 #else
 #define KVO_POINTER_BYTES 4
