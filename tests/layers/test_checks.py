@@ -234,7 +234,7 @@ class MissingTools(unittest.TestCase):
         self.root = tempfile.mkdtemp()
         self.repo = os.path.join(self.root, "repo")
         os.makedirs(os.path.join(self.repo, "scripts"))
-        for name in ("check-format", "check-layers"):
+        for name in ("check-format", "check-layers", "jobs.sh"):
             shutil.copy(os.path.join(TREE, "scripts", name), os.path.join(self.repo, "scripts"))
         shutil.copy(os.path.join(TREE, ".clang-format"), self.repo)
         run(["git", "init", "-q", self.repo], check=True)
