@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/ProcessObject.h"
 #include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/Snapshots.h"
 #include "program/sysinfo/UsedDLLs.h"
@@ -96,19 +95,11 @@ void BM_Baseline_ReadProcFiles(benchmark::State& state)
     state.counters["processes"] = static_cast<double>(processes);
 }
 
-// The parsed maps are cached across the calls of one build for a moment; every measured build
-// starts as a refresh a while later would, with nothing cached.
-void ForgetCachedMaps()
-{
-    vlinux::ClearModuleImageCache();
-}
-
 void BM_ProcessSnapshot(benchmark::State& state)
 {
     TLocalPSAPI provider;
     size_t processes = 0;
     for (auto _ : state) {
-        ForgetCachedMaps();
         std::vector<TProcessInfo> snapshot;
         EnsureProcesses(provider, snapshot);
         processes = snapshot.size();
@@ -125,9 +116,10 @@ void BM_ModuleLists(benchmark::State& state)
     EnsureProcesses(provider, snapshot);
     size_t modules = 0;
     for (auto _ : state) {
+        // A fresh snapshot: each record's process object keeps the images it has read.
         state.PauseTiming();
-        for (TProcessInfo& process : snapshot) process.Modules.clear();
-        ForgetCachedMaps();
+        snapshot.clear();
+        EnsureProcesses(provider, snapshot);
         state.ResumeTiming();
         modules = 0;
         for (TProcessInfo& process : snapshot) {
@@ -145,7 +137,6 @@ void BM_UsedDLLBuild(benchmark::State& state)
     TLocalPSAPI provider;
     size_t dlls = 0;
     for (auto _ : state) {
-        ForgetCachedMaps();
         std::vector<TProcessInfo> snapshot;
         std::vector<TLoadedDLL> usedDLLs;
         BuildUsedDLLs(provider, snapshot, usedDLLs);

@@ -44,6 +44,12 @@ bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size);
 // process keeps the placeholder name.
 bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName);
 
+// The short and full name of the process's main image, through a handle with the rights to
+// query it and read its memory (Linux: the file its exe link names, as its maps name it, so
+// the maps are not read; NT: its first module). False with the last error when it has none
+// (a kernel thread, a zombie) or it cannot be read.
+bool GetProcessImageName(HANDLE process, AnsiString& name, AnsiString& fullName);
+
 // The path under which an image's file can be opened. Linux paths are already complete and
 // come back unchanged; the NT form turns kernel and native path forms into Win32 paths.
 AnsiString NormalizeImagePath(const AnsiString& path);

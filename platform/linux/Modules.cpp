@@ -94,6 +94,7 @@ BOOL GetModuleInformation(HANDLE process, HMODULE module, LPMODULEINFO moduleInf
         images->EntryPoint(index, [target](uint64_t address, void* buffer, size_t size) {
             return target->ReadMemory(address, buffer, size);
         });
+    target->ReleaseMemory();
     moduleInfo->lpBaseOfDll = reinterpret_cast<LPVOID>(image.Base);
     moduleInfo->SizeOfImage =
         static_cast<DWORD>(std::min<uint64_t>(image.End - image.Base, UINT32_MAX));

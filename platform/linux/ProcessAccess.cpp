@@ -1,7 +1,6 @@
 #include "platform/linux/ProcessAccess.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,15 +35,6 @@ bool BootTime(uint64_t& bootTime) {
     }
     bootTime = cached;
     return true;
-}
-
-// The inode number of the process's pidfd: the kernel numbers each new process in turn and
-// never gives a number twice while it runs. 0 where there is no pidfd (a fixture tree, a
-// process that has gone), and the same for every process on a kernel without numbered pidfds.
-uint64_t CreationSerial(const ProcessObject& process) {
-    const int fd = process.PidFd();
-    struct stat st;
-    return fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
 }
 
 void SetErrnoError() {
@@ -93,7 +83,7 @@ bool ReadProcessStartTime(HANDLE process, LONGLONG& fileTime) {
     // has another creation time and a kill aimed at the one that ended never reaches it.
     const uint64_t unitsPerTick = 10000000ull / hz;
     fileTime = static_cast<LONGLONG>(kUnixEpochAsFileTime + bootTime * 10000000ull + sinceBoot +
-                                     CreationSerial(*target) % unitsPerTick);
+                                     target->CreationSerial() % unitsPerTick);
     return true;
 }
 

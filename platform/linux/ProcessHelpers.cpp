@@ -5,7 +5,9 @@
 
 #include "platform/ProcessHelpers.h"
 #include "platform/linux/ProcArgs.h"
+#include "platform/linux/ProcMaps.h"
 #include "platform/linux/ProcessAccess.h"
+#include "platform/linux/ProcessObject.h"
 #include "platform/linux/ProcessShownName.h"
 
 namespace {
@@ -80,6 +82,21 @@ bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size) {
         return false;
     }
     std::memcpy(buffer, line.c_str(), line.size() + 1);
+    return true;
+}
+
+bool GetProcessImageName(HANDLE process, AnsiString& name, AnsiString& fullName) {
+    std::unique_ptr<vlinux::ProcessObject> own;
+    vlinux::ProcessObject* target = vlinux::ResolveProcess(process, own);
+    if (!target) return false;
+    if (!(target->Access() & PROCESS_VM_READ)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    std::string path;
+    if (!target->ExePath(path)) return false;
+    name = vlinux::BaseNameOf(path);
+    fullName = path;
     return true;
 }
 

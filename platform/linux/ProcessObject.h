@@ -1,6 +1,6 @@
-// The object behind a process handle: the process pinned by fds of its /proc directory, of
-// the stat file in it and of a pidfd, so that every read and the kill reach the
-// process that was opened, never one that got its pid later.
+// The object behind a process handle: the process pinned by an fd of its /proc directory, so
+// that every read and the kill reach the process that was opened, never one that got its pid
+// later. A snapshot keeps one such handle per process for as long as its record lives.
 #pragma once
 
 #include <sys/types.h>
@@ -17,10 +17,6 @@
 
 namespace vlinux {
 
-// The fds that pin one process (its /proc directory, the stat file in it, its pidfd). One pin
-// serves every handle opened on the process in a row; the last owner closes the fds.
-struct ProcessPin;
-
 class ProcessObject : public HandleObject {
 public:
     ~ProcessObject() override;
@@ -32,20 +28,31 @@ public:
 
     DWORD Pid() const { return pid_; }
     DWORD Access() const { return access_; }
-    int DirFd() const;
-    // A pidfd of the process (the kill and the creation serial need one); -1 with errno when
-    // the process has gone, or under a fixture root.
+    int DirFd() const { return dirFd_; }
+    // A pidfd of the process (the kill needs one); -1 with errno when the process has gone,
+    // or under a fixture root.
     int PidFd() const;
+    // The kernel's number of the process (its pidfd's inode, read when it was opened): it
+    // never gives one twice while it runs, so it tells apart processes of one start tick. 0
+    // where there is no pidfd.
+    uint64_t CreationSerial() const { return serial_; }
     uint64_t StartTime() const { return identity_.StartTime; }
     // What the process's stat showed when it was opened, parsed and as read.
     const ProcessIdentity& Identity() const { return identity_; }
-    const std::string& StatText() const;
+    const std::string& StatText() const { return statText_; }
 
     // Reads the process's memory at an address (/proc/PID/mem); the count read, -1 with errno.
     ssize_t ReadMemory(uint64_t address, void* buffer, size_t size);
+    // Closes the memory file until the next read: a snapshot keeps its handles, and the entry
+    // points are read once per handle.
+    void ReleaseMemory();
 
-    // The process's images (main executable first), parsed once per handle and shared through
-    // the image cache. Null with the last error when the maps cannot be read.
+    // The file the exe link names (" (deleted)" kept), read once per handle; false with the
+    // last error when there is none (a kernel thread, a zombie) or it cannot be read.
+    bool ExePath(std::string& path);
+    // The process's images (main executable first), read once per handle from its maps, and
+    // only while it still runs the program it ran when it was opened. Null with the last error
+    // when the maps cannot be read.
     std::shared_ptr<const ProcessImages> Images();
     // The parsed status file, read once per handle: the owner and the parent helpers of one
     // properties call both need it.
@@ -58,13 +65,16 @@ private:
     std::string root_;
     DWORD pid_ = 0;
     DWORD access_ = 0;
-    std::shared_ptr<const ProcessPin> pin_;
+    int dirFd_ = -1;
+    // Kept only by a handle that may terminate; another opens one when asked.
+    mutable int pidFd_ = -1;
+    uint64_t serial_ = 0;
     ProcessIdentity identity_;
     std::string statText_;
-    mutable int pidFd_ = -1;
     // Per handle, never shared: the mem file reads the address space that was there when it
     // was opened, which an exec replaces.
     int memFd_ = -1;
+    std::optional<std::string> exePath_;
     std::shared_ptr<const ProcessImages> images_;
     std::optional<ProcessStatus> status_;
 };
@@ -72,9 +82,5 @@ private:
 // The process a handle names: a registered process object, or our own process for the
 // pseudo-handle (opened into ownSelf for the call). Null with ERROR_INVALID_HANDLE otherwise.
 ProcessObject* ResolveProcess(HANDLE handle, std::unique_ptr<ProcessObject>& ownSelf);
-
-// Drops every cached image list and every pinned process (tests that rewrite a fixture tree
-// call it, and the benchmark before each build).
-void ClearModuleImageCache();
 
 }  // namespace vlinux

@@ -1,5 +1,7 @@
 #include "program/sysinfo/InfoRecords.h"
 
+#include <unordered_map>
+
 #include "platform/ProcessHelpers.h"
 #include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/ProcessProperties.h"
@@ -21,24 +23,22 @@ void SetPlaceholder(TBaseNamedObject& object, const char* placeholder)
 
 TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
 {
-    HMODULE firstModule = nullptr;
-    DWORD count = 0;
-    const bool enumerated = provider.EnumModules(pid, &firstModule, 1, count);
-    if (enumerated && provider.GetModuleNames(pid, firstModule, Name, FullName)) {
+    // One open serves every read of the record, and later its module list.
+    Process = provider.OpenProcessObject(pid);
+    if (Process && provider.GetProcessImageNames(*Process, Name, FullName)) {
         HasName = true;
         Description = GetFileDescription(NormalizeImagePath(FullName));
     }
     // Where the system shows every user a name for a process whose image cannot be read, the
     // process is listed under it. A full name that is more than the short name is a path.
-    const bool shown = !HasName && provider.GetProcessShownName(pid, Name, FullName);
-    if (shown) {
+    if (Process && !HasName && provider.GetProcessShownName(*Process, Name, FullName)) {
         HasName = true;
         if (FullName != Name) Description = GetFileDescription(NormalizeImagePath(FullName));
     }
-    // A process that can neither be enumerated nor named gets no properties.
-    if (enumerated || shown) {
+    // A process that can neither be read nor named gets no properties.
+    if (Process && (HasName || Process->Readable())) {
         TProcessProperties properties;
-        if (provider.GetProcessProperties(pid, properties)) {
+        if (provider.GetProcessProperties(*Process, properties)) {
             Owner = properties.Owner;
             ParentPid = properties.ParentPid;
             CreationTime = properties.CreationTime;
@@ -54,13 +54,32 @@ TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
     if (!HasName) SetPlaceholder(*this, CannotGetProcessImageName);
 }
 
+namespace {
+
+void SetParentValid(TProcessInfo& process, const TProcessInfo* parent)
+{
+    if (parent != nullptr)
+        process.ParentValid = ParentStartedFirst(parent->CreationTime, process.CreationTime);
+    else
+        process.ParentValid = process.ParentPid == 0;
+}
+
+}  // namespace
+
 void TProcessInfo::ComputeParentValid(const std::vector<TProcessInfo>& processes)
 {
-    const TProcessInfo* parent = FindProcess(processes, ParentPid);
-    if (parent != nullptr)
-        ParentValid = ParentStartedFirst(parent->CreationTime, CreationTime);
-    else
-        ParentValid = ParentPid == 0;
+    SetParentValid(*this, FindProcess(processes, ParentPid));
+}
+
+void ComputeParentsValid(std::vector<TProcessInfo>& processes)
+{
+    std::unordered_map<DWORD, const TProcessInfo*> byPid;
+    byPid.reserve(processes.size());
+    for (const TProcessInfo& process : processes) byPid.emplace(process.Pid, &process);
+    for (TProcessInfo& process : processes) {
+        const auto parent = byPid.find(process.ParentPid);
+        SetParentValid(process, parent == byPid.end() ? nullptr : parent->second);
+    }
 }
 
 const TProcessInfo* FindProcess(const std::vector<TProcessInfo>& processes, DWORD pid)
@@ -70,14 +89,14 @@ const TProcessInfo* FindProcess(const std::vector<TProcessInfo>& processes, DWOR
     return nullptr;
 }
 
-TModuleInfo::TModuleInfo(TPSAPIAbstraction& provider, DWORD pid, HMODULE module)
+TModuleInfo::TModuleInfo(TPSAPIAbstraction& provider, TProcessObject* process, HMODULE module)
 {
-    if (pid == 0 && module == nullptr) {
+    if (process == nullptr) {
         SetPlaceholder(*this, CannotOpenProcess);
         return;
     }
-    provider.GetModuleInfo(pid, module, BaseAddress, ImageSize, EntryPoint);
-    if (provider.GetModuleNames(pid, module, Name, FullName)) {
+    provider.GetModuleInfo(*process, module, BaseAddress, ImageSize, EntryPoint);
+    if (provider.GetModuleNames(*process, module, Name, FullName)) {
         HasName = true;
         Description = GetFileDescription(NormalizeImagePath(FullName));
     } else {

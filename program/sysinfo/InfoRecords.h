@@ -21,9 +21,9 @@ struct TModuleInfo : TBaseNamedObject {
     AnsiString Description;  // "FileDescription" of the module's file
 
     TModuleInfo() = default;
-    // Pid and module both 0 make the one entry that stands for a process whose modules could
-    // not be enumerated.
-    TModuleInfo(TPSAPIAbstraction& provider, DWORD pid, HMODULE module);
+    // A null process makes the one entry that stands for a process whose modules could not be
+    // enumerated.
+    TModuleInfo(TPSAPIAbstraction& provider, TProcessObject* process, HMODULE module);
 };
 
 struct TDriverInfo : TBaseNamedObject {
@@ -51,6 +51,9 @@ struct TProcessInfo : TBaseNamedObject {
     std::vector<AnsiString> EnvironmentStrings;  // the same strings, each whole
     bool ParentValid = true;        // set by ComputeParentValid once the whole list exists
     std::vector<TPHandle> Handles;  // filled on demand by the handle table
+    // The process the record was read from, opened once by the querying constructor and kept
+    // for the module list; null when it could not be opened (or for a record filled by hand).
+    TProcessObjectRef Process;
 
     // A record with the defaults, for callers that fill it themselves.
     explicit TProcessInfo(DWORD pid = 0) : Pid(pid) {}
@@ -63,6 +66,10 @@ struct TProcessInfo : TBaseNamedObject {
 
 // The first record of the list whose Pid is pid, or nullptr.
 const TProcessInfo* FindProcess(const std::vector<TProcessInfo>& processes, DWORD pid);
+
+// ComputeParentValid for every record of the list, each parent found through an index by pid
+// (the first record of a pid, as FindProcess finds it), so that the cost stays linear.
+void ComputeParentsValid(std::vector<TProcessInfo>& processes);
 
 // The per-OS half of the parent rule: whether a process created at parentTime can be the
 // parent of one created at childTime.

@@ -1,8 +1,8 @@
 #include "program/sysinfo/LocalPSAPI.h"
 
 #include <cstring>
+#include <memory>
 
-#include "program/sysinfo/AutoHandleClose.h"
 #include "platform/ProcessHelpers.h"
 #include "platform/rtl/Classes.h"
 #include "program/sysinfo/CheckedKill.h"
@@ -14,6 +14,12 @@ namespace {
 // Module and driver names are read through one buffer for the longest path, zero-filled first,
 // so that two paths that differ only late stay two paths.
 constexpr DWORD NameBufferSize = MAX_LONG_PATH;
+
+bool RefusedForLackOfRights()
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
 
 template <class T>
 DWORD BytesFor(int capacity)
@@ -37,21 +43,19 @@ bool TLocalPSAPI::EnumDriverBases(LPVOID* bases, int capacity, DWORD& count)
     return ok != FALSE;
 }
 
-bool TLocalPSAPI::EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count)
+bool TLocalPSAPI::EnumModules(TProcessObject& process, HMODULE* modules, int capacity, DWORD& count)
 {
-    TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
-    if (process.Handle() == nullptr) return false;
+    if (!process.Readable()) return RefusedForLackOfRights();
     const BOOL ok =
         EnumProcessModules(process.Handle(), modules, BytesFor<HMODULE>(capacity), &count);
     count /= sizeof(HMODULE);
     return ok != FALSE;
 }
 
-bool TLocalPSAPI::GetModuleNames(DWORD pid, HMODULE module, AnsiString& baseName,
+bool TLocalPSAPI::GetModuleNames(TProcessObject& process, HMODULE module, AnsiString& baseName,
                                  AnsiString& fullName)
 {
-    TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
-    if (process.Handle() == nullptr) return false;
+    if (!process.Readable()) return RefusedForLackOfRights();
     char buffer[NameBufferSize];
     std::memset(buffer, 0, sizeof buffer);
     if (GetModuleBaseNameA(process.Handle(), module, buffer, NameBufferSize) == 0) return false;
@@ -73,11 +77,10 @@ bool TLocalPSAPI::GetDriverNames(DWORD_PTR imageBase, AnsiString& baseName, Ansi
     return copied != 0;
 }
 
-bool TLocalPSAPI::GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAddress,
+bool TLocalPSAPI::GetModuleInfo(TProcessObject& process, HMODULE module, DWORD_PTR& baseAddress,
                                 DWORD_PTR& imageSize, DWORD_PTR& entryPoint)
 {
-    TAutoHandleClose process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
-    if (process.Handle() == nullptr) return false;
+    if (!process.Readable()) return RefusedForLackOfRights();
     MODULEINFO info = {};
     if (!GetModuleInformation(process.Handle(), module, &info, sizeof info)) return false;
     baseAddress = reinterpret_cast<DWORD_PTR>(info.lpBaseOfDll);
@@ -92,19 +95,32 @@ bool TLocalPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
     return true;
 }
 
-bool TLocalPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties)
+TProcessObjectRef TLocalPSAPI::OpenProcessObject(DWORD pid)
 {
     // Without the right to read its memory a process still shows what the system shows every
-    // user (on Linux its owner, parent, start time and command line); what needs the memory
-    // then fails on its own, and its environment is the refusal, so that the Environment tab
-    // says why it has nothing to show instead of looking like a process without variables.
-    HANDLE opened = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-    const bool memoryReadable = opened != nullptr;
-    if (!memoryReadable) opened = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    TAutoHandleClose process(opened);
-    if (process.Handle() == nullptr) return false;
+    // user (on Linux its name, owner, parent, start time and command line).
+    for (const DWORD access : {ProcessReadRights, ProcessQueryRights}) {
+        if (HANDLE handle = OpenProcess(access, FALSE, pid))
+            return std::make_shared<TProcessObject>(pid, handle, access);
+    }
+    return nullptr;
+}
+
+bool TLocalPSAPI::GetProcessImageNames(TProcessObject& process, AnsiString& baseName,
+                                       AnsiString& fullName)
+{
+    if (!process.Readable()) return RefusedForLackOfRights();
+    return GetProcessImageName(process.Handle(), baseName, fullName);
+}
+
+bool TLocalPSAPI::GetProcessProperties(TProcessObject& process, TProcessProperties& properties)
+{
+    if (!process.Grants(ProcessQueryRights)) return RefusedForLackOfRights();
     GatherProcessProperties(process.Handle(), properties);
-    if (!memoryReadable) {
+    // Without the right to read its memory, the environment is the refusal, so that the
+    // Environment tab says why it has nothing to show instead of looking like a process
+    // without variables.
+    if (!process.Readable()) {
         TStringList refusal;
         refusal.Add(CannotOpenProcess);
         properties.Environment = refusal.Text();
@@ -113,9 +129,9 @@ bool TLocalPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties
     return true;
 }
 
-bool TLocalPSAPI::GetProcessShownName(DWORD pid, AnsiString& baseName, AnsiString& fullName)
+bool TLocalPSAPI::GetProcessShownName(TProcessObject& process, AnsiString& baseName,
+                                      AnsiString& fullName)
 {
-    TAutoHandleClose process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
-    if (process.Handle() == nullptr) return false;
+    if (!process.Grants(ProcessQueryRights)) return RefusedForLackOfRights();
     return ::GetProcessShownName(process.Handle(), baseName, fullName);
 }

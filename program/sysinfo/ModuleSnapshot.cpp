@@ -4,7 +4,7 @@
 #include "program/sysinfo/GrowingEnumeration.h"
 #include "program/sysinfo/Snapshots.h"
 
-void TLocalPSAPI::GetModuleList(std::vector<TModuleInfo>& modules, DWORD pid)
+void TLocalPSAPI::GetModuleList(std::vector<TModuleInfo>& modules, TProcessObject* process)
 {
     TBusyScope busy;
     modules.clear();
@@ -12,21 +12,25 @@ void TLocalPSAPI::GetModuleList(std::vector<TModuleInfo>& modules, DWORD pid)
     JTVSafePtr<HMODULE> handles;
     DWORD count = 0;
     const bool enumerated =
-        EnumerateGrowing(handles, count, [this, pid](HMODULE* array, int capacity, DWORD& n) {
-            return EnumModules(pid, array, capacity, n);
+        process != nullptr &&
+        EnumerateGrowing(handles, count, [this, process](HMODULE* array, int capacity, DWORD& n) {
+            return EnumModules(*process, array, capacity, n);
         });
     if (!enumerated) {
-        modules.push_back(TModuleInfo(*this, 0, nullptr));
+        modules.push_back(TModuleInfo(*this, nullptr, nullptr));
         return;
     }
     modules.reserve(count);
-    for (DWORD i = 0; i < count; ++i) modules.push_back(TModuleInfo(*this, pid, handles[i]));
+    for (DWORD i = 0; i < count; ++i) modules.push_back(TModuleInfo(*this, process, handles[i]));
 }
 
 void EnsureModules(TLocalPSAPI& provider, TProcessInfo& process)
 {
     if (!process.Modules.empty()) return;
-    provider.GetModuleList(process.Modules, process.Pid);
+    // A record that could not be opened when it was made (or one filled by hand) is tried
+    // once more now.
+    if (!process.Process) process.Process = provider.OpenProcessObject(process.Pid);
+    provider.GetModuleList(process.Modules, process.Process.get());
     // Entry 0 is the main executable and stays first.
     if (process.Modules.size() > 1)
         std::sort(process.Modules.begin() + 1, process.Modules.end(), NameLess);

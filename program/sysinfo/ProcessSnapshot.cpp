@@ -22,7 +22,7 @@ void TLocalPSAPI::GetProcessList(std::vector<TProcessInfo>& processes)
     for (DWORD i = 0; i < count; ++i)
         if (ids[i] != 0) processes.push_back(TProcessInfo(*this, ids[i]));
 
-    for (TProcessInfo& process : processes) process.ComputeParentValid(processes);
+    ComputeParentsValid(processes);
 }
 
 void EnsureProcesses(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes)

@@ -18,10 +18,10 @@
 class TFailingPSAPI : public TRecordedPSAPI {
 public:
     bool FailModules = false;
-    bool EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count) override
+    bool EnumModules(TProcessObject& process, HMODULE* modules, int capacity, DWORD& count) override
     {
         if (FailModules) throw Exception("modules cannot be listed");
-        return TRecordedPSAPI::EnumModules(pid, modules, capacity, count);
+        return TRecordedPSAPI::EnumModules(process, modules, capacity, count);
     }
 };
 

@@ -1,6 +1,6 @@
 // What the Linux layer keeps between calls, and when it must not: the stat identity a process
-// is opened with, the image lists shared by the handles of one build (never across a reused
-// pid or an exec), and the file descriptions kept while a file stays the same.
+// is opened with, the image lists a handle reads (never across a reused pid or an exec), and
+// the file descriptions kept while a file stays the same.
 #include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -123,12 +123,10 @@ protected:
         dir_ = root_ + "/" + std::to_string(kPid);
         ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
         vlinux::SetProcRoot(root_);
-        vlinux::ClearModuleImageCache();
     }
     void TearDown() override
     {
         vlinux::SetProcRoot("/proc");
-        vlinux::ClearModuleImageCache();
         std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
@@ -195,7 +193,6 @@ TEST_F(CachedImages, ANewProcessOnThePidOrANewProgramIsReadAnew)
         {"exec", exec},
     };
     for (const auto& c : cases) {
-        vlinux::ClearModuleImageCache();
         Run("dash", 0x10000, StatFields{});
         const Seen before = FirstModule();
         EXPECT_EQ(before.Path, "/bin/dash") << c.what;

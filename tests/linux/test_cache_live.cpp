@@ -156,16 +156,23 @@ void ExpectRuns(const Seen& seen, DWORD pid, const std::string& exe)
 
 TEST(CachedImagesLive, AProcessThatExecsShowsItsNewProgramAtOnce)
 {
-    vlinux::ClearModuleImageCache();
     Child child({"/bin/sh", "-c", "read line; exec /bin/sleep 1000"});
     const std::string shell = Resolved("/bin/sh"), sleeper = Resolved("/bin/sleep");
     ASSERT_TRUE(child.WaitUntilAsleepIn(shell));
     ExpectRuns(FirstModule(child.Pid()), child.Pid(), shell);
+    // A record's handle, opened on the shell and kept.
+    HANDLE held = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, child.Pid());
+    ASSERT_NE(held, nullptr);
 
-    // Same pid, same start time, another program: well within the time a list is kept.
+    // Same pid, same start time, another program.
     child.Write("go\n");
     ASSERT_TRUE(child.WaitUntilAsleepIn(sleeper));
     ExpectRuns(FirstModule(child.Pid()), child.Pid(), sleeper);
+    // The kept handle lists no module of the new program as the shell's.
+    HMODULE module = nullptr;
+    DWORD needed = 0;
+    EXPECT_FALSE(EnumProcessModules(held, &module, sizeof module, &needed));
+    CloseHandle(held);
 }
 
 // Makes the next process get pid; false when the kernel does not let us choose.
@@ -181,7 +188,6 @@ bool NextPidWillBe(DWORD pid)
 
 TEST(CachedImagesLive, APidTakenOverByANewProcessShowsTheNewOne)
 {
-    vlinux::ClearModuleImageCache();
     const std::string sleeper = Resolved("/bin/sleep"), shell = Resolved("/bin/sh");
     auto first = std::make_unique<Child>(std::vector<std::string>{"/bin/sleep", "1000"});
     const DWORD pid = first->Pid();

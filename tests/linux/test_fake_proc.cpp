@@ -109,7 +109,6 @@ protected:
     void SetUp() override
     {
         vlinux::SetProcRoot(root_);
-        vlinux::ClearModuleImageCache();
         vlinux::ClearKernelExtentCache();
     }
     void TearDown() override

@@ -235,7 +235,6 @@ TEST(LiveProcesses, AProcessThatEndsAfterItWasOpenedGivesNothing)
     kill(static_cast<pid_t>(pid), SIGKILL);
     child.Reap();
 
-    vlinux::ClearModuleImageCache();
     EXPECT_TRUE(Modules(process.handle).empty());
     char line[400];
     EXPECT_FALSE(GetProcessCommandLine(process.handle, line, sizeof line));

@@ -54,9 +54,9 @@ TEST(LongPaths, TwoLibrariesThatDifferLateAreTwoEntriesWithTheirWholePaths)
         WriteFile(dir + "/environ", "");
         WriteFile(dir + "/maps", MapsLine(0x400000, tool) + MapsLine(0x500000, first) +
                                      MapsLine(0x600000, second));
+        ASSERT_EQ(symlink(tool.c_str(), (dir + "/exe").c_str()), 0);
     }
     vlinux::SetProcRoot(root);
-    vlinux::ClearModuleImageCache();
 
     TLocalPSAPI provider;
     std::vector<TProcessInfo> processes;
@@ -76,7 +76,6 @@ TEST(LongPaths, TwoLibrariesThatDifferLateAreTwoEntriesWithTheirWholePaths)
     EXPECT_EQ(paths, (std::vector<std::string>{first, second}));
 
     vlinux::SetProcRoot("/proc");
-    vlinux::ClearModuleImageCache();
     ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 

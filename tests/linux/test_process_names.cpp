@@ -75,16 +75,8 @@ std::string Host()
 
 class ProcessNames : public ::testing::Test {
 protected:
-    void Use(const std::string& root)
-    {
-        vlinux::SetProcRoot(root);
-        vlinux::ClearModuleImageCache();
-    }
-    void TearDown() override
-    {
-        vlinux::SetProcRoot("/proc");
-        vlinux::ClearModuleImageCache();
-    }
+    void Use(const std::string& root) { vlinux::SetProcRoot(root); }
+    void TearDown() override { vlinux::SetProcRoot("/proc"); }
 };
 
 TEST_F(ProcessNames, EveryReadableStatGivesARecordNamedAsPsNamesIt)
@@ -204,6 +196,45 @@ TEST(ShownProcessName, KernelThreadsInBracketsOthersByCommandAndAbsoluteFirstArg
         EXPECT_EQ(shown.Name, c.name) << c.comm;
         EXPECT_EQ(shown.FullName, c.fullName) << c.comm;
     }
+}
+
+// The record names a process from its exe link and leaves the maps to its module list: a
+// process whose maps cannot be read is still named after its image, and one whose maps can be
+// read lists that image first.
+TEST_F(ProcessNames, TheMainImageComesFromTheExeLinkAndTheMapsWaitForTheModules)
+{
+    const std::string root = MakeTree({
+        {20, "tool", 1, kUserFlags, 9, "0\t0\t0\t0", kToolMaps, "tool\0"s, "/usr/bin/tool"},
+        {21, "tool", 1, kUserFlags, 9, "0\t0\t0\t0", "", "tool\0"s, "/usr/bin/tool (deleted)"},
+    });
+    // Maps that cannot be read as a file.
+    ASSERT_EQ(unlink((root + "/21/maps").c_str()), 0);
+    ASSERT_EQ(mkdir((root + "/21/maps").c_str(), 0755), 0);
+    Use(root);
+
+    TLocalPSAPI provider;
+    std::vector<TProcessInfo> processes;
+    EnsureProcesses(provider, processes);
+    ASSERT_EQ(processes.size(), 2u);
+    const struct {
+        DWORD pid;
+        const char* fullName;
+        const char* firstModule;
+    } expected[] = {
+        {20, "/usr/bin/tool", "/usr/bin/tool"},
+        {21, "/usr/bin/tool (deleted)", "<cannot open process>"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE("pid " + std::to_string(e.pid));
+        TProcessInfo& record = *const_cast<TProcessInfo*>(FindProcess(processes, e.pid));
+        EXPECT_TRUE(record.HasName);
+        EXPECT_EQ(record.FullName, e.fullName);
+        EXPECT_EQ(record.CmdLine, "tool");
+        EnsureModules(provider, record);
+        ASSERT_FALSE(record.Modules.empty());
+        EXPECT_EQ(record.Modules[0].FullName, e.firstModule);
+    }
+    RemoveTree(root);
 }
 
 }  // namespace

@@ -118,9 +118,10 @@ bool TRecordedPSAPI::EnumDriverBases(LPVOID* bases, int capacity, DWORD& count)
     return true;
 }
 
-bool TRecordedPSAPI::EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count)
+bool TRecordedPSAPI::EnumModules(TProcessObject& opened, HMODULE* modules, int capacity,
+                                 DWORD& count)
 {
-    TRecordedProcess* process = Named("EnumModules", pid);
+    TRecordedProcess* process = Named("EnumModules", opened.Pid());
     if (process == nullptr || !process->FullAccess || process->Modules.empty()) return false;
     const size_t fits =
         std::min(process->Modules.size(), static_cast<size_t>(std::max(capacity, 0)));
@@ -129,10 +130,10 @@ bool TRecordedPSAPI::EnumModules(DWORD pid, HMODULE* modules, int capacity, DWOR
     return true;
 }
 
-bool TRecordedPSAPI::GetModuleNames(DWORD pid, HMODULE module, AnsiString& baseName,
+bool TRecordedPSAPI::GetModuleNames(TProcessObject& opened, HMODULE module, AnsiString& baseName,
                                     AnsiString& fullName)
 {
-    TRecordedProcess* process = Named("GetModuleNames", pid);
+    TRecordedProcess* process = Named("GetModuleNames", opened.Pid());
     if (process == nullptr || !process->FullAccess) return false;
     const TRecordedModule* m = FindModule(*process, module);
     if (m == nullptr || !m->NamesReadable) return false;
@@ -151,10 +152,10 @@ bool TRecordedPSAPI::GetDriverNames(DWORD_PTR imageBase, AnsiString& baseName, A
     return true;
 }
 
-bool TRecordedPSAPI::GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAddress,
+bool TRecordedPSAPI::GetModuleInfo(TProcessObject& opened, HMODULE module, DWORD_PTR& baseAddress,
                                    DWORD_PTR& imageSize, DWORD_PTR& entryPoint)
 {
-    TRecordedProcess* process = Named("GetModuleInfo", pid);
+    TRecordedProcess* process = Named("GetModuleInfo", opened.Pid());
     if (process == nullptr || !process->FullAccess) return false;
     const TRecordedModule* m = FindModule(*process, module);
     if (m == nullptr || !m->InfoReadable) return false;
@@ -182,9 +183,9 @@ bool TRecordedPSAPI::KillProcess(DWORD pid, LONGLONG creationTime)
     return true;
 }
 
-bool TRecordedPSAPI::GetProcessProperties(DWORD pid, TProcessProperties& properties)
+bool TRecordedPSAPI::GetProcessProperties(TProcessObject& opened, TProcessProperties& properties)
 {
-    TRecordedProcess* process = Named("GetProcessProperties", pid);
+    TRecordedProcess* process = Named("GetProcessProperties", opened.Pid());
     if (process == nullptr || !process->QueryAccess) return false;
     properties = process->Properties;
     return true;
@@ -199,11 +200,32 @@ bool TRecordedPSAPI::GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSiz
     return true;
 }
 
-bool TRecordedPSAPI::GetProcessShownName(DWORD pid, AnsiString& baseName, AnsiString& fullName)
+bool TRecordedPSAPI::GetProcessShownName(TProcessObject& opened, AnsiString& baseName,
+                                         AnsiString& fullName)
 {
-    TRecordedProcess* process = Named("GetProcessShownName", pid);
+    TRecordedProcess* process = Named("GetProcessShownName", opened.Pid());
     if (process == nullptr || !process->HasShownName) return false;
     baseName = process->ShownName;
     fullName = process->ShownFullName;
+    return true;
+}
+
+TProcessObjectRef TRecordedPSAPI::OpenProcessObject(DWORD pid)
+{
+    if (Named("OpenProcessObject", pid) == nullptr) return nullptr;
+    const bool readable = Processes[pid].FullAccess;
+    return std::make_shared<TProcessObject>(pid, nullptr,
+                                            readable ? ProcessReadRights : ProcessQueryRights);
+}
+
+bool TRecordedPSAPI::GetProcessImageNames(TProcessObject& opened, AnsiString& baseName,
+                                          AnsiString& fullName)
+{
+    TRecordedProcess* process = Named("GetProcessImageNames", opened.Pid());
+    if (process == nullptr || !process->FullAccess || process->Modules.empty()) return false;
+    const TRecordedModule& main = process->Modules.front();
+    if (!main.NamesReadable) return false;
+    baseName = main.BaseName;
+    fullName = main.FullName;
     return true;
 }

@@ -22,9 +22,9 @@ struct TRecordedModule {
 };
 
 struct TRecordedProcess {
-    bool Gone = false;        // every operation on it fails as for an ended process
-    bool FullAccess = true;   // EnumModules, GetModuleNames and GetModuleInfo can open it
-    bool QueryAccess = true;  // GetProcessProperties can open it
+    bool Gone = false;        // it cannot be opened, and every read fails as for an ended process
+    bool FullAccess = true;   // its image and modules can be read
+    bool QueryAccess = true;  // its properties can be read
     bool Terminable = true;   // KillProcess can terminate it
     std::vector<TRecordedModule> Modules;  // main executable first
     TProcessProperties Properties;
@@ -72,19 +72,27 @@ public:
 
     bool EnumProcessIds(DWORD* ids, int capacity, DWORD& count) override;
     bool EnumDriverBases(LPVOID* bases, int capacity, DWORD& count) override;
-    bool EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count) override;
-    bool GetModuleNames(DWORD pid, HMODULE module, AnsiString& baseName,
+    bool EnumModules(TProcessObject& process, HMODULE* modules, int capacity,
+                     DWORD& count) override;
+    bool GetModuleNames(TProcessObject& process, HMODULE module, AnsiString& baseName,
                         AnsiString& fullName) override;
     bool GetDriverNames(DWORD_PTR imageBase, AnsiString& baseName, AnsiString& fullName) override;
-    bool GetModuleInfo(DWORD pid, HMODULE module, DWORD_PTR& baseAddress, DWORD_PTR& imageSize,
-                       DWORD_PTR& entryPoint) override;
+    bool GetModuleInfo(TProcessObject& process, HMODULE module, DWORD_PTR& baseAddress,
+                       DWORD_PTR& imageSize, DWORD_PTR& entryPoint) override;
     // Refuses like the real one: "Cannot open process, pid=..." for a gone, unknown or reused
     // pid (a creation time other than the recorded one), "Cannot terminate process" when the
     // process is not terminable; both through ThrowLastError.
     bool KillProcess(DWORD pid, LONGLONG creationTime) override;
-    bool GetProcessProperties(DWORD pid, TProcessProperties& properties) override;
+    bool GetProcessProperties(TProcessObject& process, TProcessProperties& properties) override;
     bool GetDriverImageSize(DWORD_PTR imageBase, DWORD_PTR& imageSize) override;
-    bool GetProcessShownName(DWORD pid, AnsiString& baseName, AnsiString& fullName) override;
+    bool GetProcessShownName(TProcessObject& process, AnsiString& baseName,
+                             AnsiString& fullName) override;
+    // A process object for every pid that is there and not gone (its reads go by the pid),
+    // with the rights to read it where FullAccess says so.
+    TProcessObjectRef OpenProcessObject(DWORD pid) override;
+    // The main executable's names: the first module's, where those can be read.
+    bool GetProcessImageNames(TProcessObject& process, AnsiString& baseName,
+                              AnsiString& fullName) override;
 
 private:
     // Counts the call; then the process if it is there and not gone, else nullptr.

@@ -25,10 +25,10 @@ public:
         DepthsSeen.push_back(Depth);
         return TRecordedPSAPI::EnumProcessIds(ids, capacity, count);
     }
-    bool EnumModules(DWORD pid, HMODULE* modules, int capacity, DWORD& count) override
+    bool EnumModules(TProcessObject& process, HMODULE* modules, int capacity, DWORD& count) override
     {
         DepthsSeen.push_back(Depth);
-        return TRecordedPSAPI::EnumModules(pid, modules, capacity, count);
+        return TRecordedPSAPI::EnumModules(process, modules, capacity, count);
     }
     bool EnumDriverBases(LPVOID* bases, int capacity, DWORD& count) override
     {
@@ -59,7 +59,8 @@ TEST(BusySnapshots, EverySnapshotAsksTheProviderInsideABalancedBusyScope)
         {"modules", false,
          [](TLocalPSAPI& p) {
              std::vector<TModuleInfo> modules;
-             p.GetModuleList(modules, 10);
+             const TProcessObjectRef process = p.OpenProcessObject(10);
+             p.GetModuleList(modules, process.get());
          }},
         {"drivers", false,
          [](TLocalPSAPI& p) {

@@ -126,7 +126,9 @@ TEST(LiveProvider, OwnProcessRecord)
 
     HMODULE first = nullptr;
     DWORD count = 0;
-    ASSERT_TRUE(provider.EnumModules(self, &first, 1, count));
+    const TProcessObjectRef opened = provider.OpenProcessObject(self);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(provider.EnumModules(*opened, &first, 1, count));
     EXPECT_GT(count, 1u);  // the full count, though only one fits
 
     const TProcessInfo record(provider, self);

@@ -132,7 +132,7 @@ TEST(ProcessRecord, NameTheSystemShowsEveryoneWhenTheImageIsRefused)
 TEST(ProcessRecord, ProcessThatVanishesMidReadKeepsWhatWasRead)
 {
     TRecordedPSAPI provider = OneProcess(9);
-    provider.VanishAfter(9, 1);  // EnumModules still answers, nothing after it
+    provider.VanishAfter(9, 1);  // the open still answers, nothing after it
     const TProcessInfo record(provider, 9);
     EXPECT_FALSE(record.HasName);
     EXPECT_EQ(record.Name, "<cannot get process image name>");
@@ -146,7 +146,8 @@ TEST(ModuleRecord, QueriesInfoAndNamesOrPutsPlaceholders)
     TRecordedModule& lib = provider.AddModule(5, "/lib/libz.so.1", 0x7f001000, 0x2000);
     const HMODULE handle = lib.Handle;
 
-    const TModuleInfo module(provider, 5, handle);
+    const TProcessObjectRef opened = provider.OpenProcessObject(5);
+    const TModuleInfo module(provider, opened.get(), handle);
     EXPECT_TRUE(module.HasName);
     EXPECT_EQ(module.Name, "libz.so.1");
     EXPECT_EQ(module.FullName, "/lib/libz.so.1");
@@ -156,7 +157,7 @@ TEST(ModuleRecord, QueriesInfoAndNamesOrPutsPlaceholders)
 
     provider.Processes[5].Modules[1].NamesReadable = false;
     provider.Processes[5].Modules[1].InfoReadable = false;
-    const TModuleInfo unnamed(provider, 5, handle);
+    const TModuleInfo unnamed(provider, opened.get(), handle);
     EXPECT_FALSE(unnamed.HasName);
     EXPECT_EQ(unnamed.Name, "<cannot get module name>");
     EXPECT_EQ(unnamed.FullName, "<cannot get module name>");
@@ -165,7 +166,7 @@ TEST(ModuleRecord, QueriesInfoAndNamesOrPutsPlaceholders)
     EXPECT_EQ(unnamed.EntryPoint, 0u);
 
     const int callsBefore = provider.Calls("GetModuleNames");
-    const TModuleInfo closed(provider, 0, nullptr);
+    const TModuleInfo closed(provider, nullptr, nullptr);
     EXPECT_FALSE(closed.HasName);
     EXPECT_EQ(closed.Name, "<cannot open process>");
     EXPECT_EQ(closed.FullName, "<cannot open process>");

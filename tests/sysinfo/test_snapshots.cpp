@@ -139,6 +139,19 @@ TEST(ProcessSnapshot, FindProcessGivesTheFirstRecordWithThePid)
     processes[1].Name = "first";
     EXPECT_EQ(FindProcess(processes, 8)->Name, "first");
     EXPECT_EQ(FindProcess(processes, 5), nullptr);
+
+    // The parent rule finds a parent as FindProcess does: the first record of its pid.
+    constexpr LONGLONG kTick = 100000;  // 100 ns units
+    processes[0].CreationTime = 200 * kTick;
+    processes[0].ParentPid = 8;
+    processes[1].CreationTime = 100 * kTick;
+    processes[2].CreationTime = 300 * kTick;
+    ComputeParentsValid(processes);
+    EXPECT_TRUE(processes[0].ParentValid);
+    processes[1].CreationTime = 300 * kTick;
+    processes[2].CreationTime = 100 * kTick;
+    ComputeParentsValid(processes);
+    EXPECT_FALSE(processes[0].ParentValid);
 }
 
 TEST(ModuleSnapshot, FirstModuleStaysFirstAndTheRestAreSortedByName)

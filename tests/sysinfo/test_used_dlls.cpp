@@ -114,6 +114,24 @@ TEST_F(UsedDLLsTest, NothingIndexableLeavesTheIndexEmptyAndItIsBuiltAgain)
 }
 
 // The address lookup folds a to z only, as the C library's compare does in the C locale.
+// A record opens its process once: the process snapshot names it through that open, and the
+// module pass of the index reads through the same one.
+TEST_F(UsedDLLsTest, EachProcessIsOpenedOnceForItsRecordAndItsModules)
+{
+    for (DWORD pid : {10u, 20u, 30u}) {
+        provider.AddProcess(pid, "/usr/bin/app" + std::to_string(pid), 0x400000);
+        provider.AddModule(pid, "/lib/libc.so.6", 0x7f000000);
+    }
+    provider.Processes[30].FullAccess = false;  // named by nothing, opened all the same
+
+    BuildUsedDLLs(provider, processes, dlls);
+    EXPECT_EQ(provider.Calls("OpenProcessObject"), 3);
+    EXPECT_EQ(provider.Calls("GetProcessImageNames"), 3);
+    EXPECT_EQ(provider.Calls("EnumModules"), 3);
+    ASSERT_EQ(dlls.size(), 1u);
+    EXPECT_EQ(UserPids(dlls[0]), (std::vector<DWORD>{10, 20}));
+}
+
 TEST(GetLoadAddress, ComparesPathsIgnoringTheCaseOfAToZOnly)
 {
     std::vector<TProcessInfo> processes(1);
