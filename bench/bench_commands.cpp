@@ -1,12 +1,16 @@
-// Whole commands as a user runs them, each a fresh process: `vantorel-snapshot processes` beside
-// `ps -eo pid,ppid,user,args` (the yardstick a user would reach for instead), and the peak
-// resident memory of `vantorel-snapshot dlls`.
+// Whole commands as a user runs them, each a fresh process, each beside the yardstick a user
+// would reach for instead, run in alternating pairs so that a load that comes and goes falls
+// on both alike: `vantorel-snapshot processes` beside `ps -eo pid,ppid,user,args`, and
+// `vantorel-snapshot dlls` beside grep and awk over every /proc/PID/maps (each library with
+// the pids that map it). The peak resident memory of `vantorel-snapshot dlls` is reported too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -14,10 +18,13 @@
 
 namespace {
 
+using Command = std::vector<const char*>;
+
 // Runs the command with its output thrown away; its peak resident memory in KiB, -1 when it
 // could not be run or failed.
-long RunCommand(const std::vector<const char*>& argv)
+long RunCommand(Command argv)
 {
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -33,57 +40,69 @@ long RunCommand(const std::vector<const char*>& argv)
     return usage.ru_maxrss;
 }
 
-void Command(benchmark::State& state, std::vector<const char*> argv)
-{
-    argv.push_back(nullptr);
-    long peak = 0;
-    for (auto _ : state) {
-        const long used = RunCommand(argv);
-        if (used < 0) {
-            state.SkipWithError("the command failed");
-            return;
-        }
-        peak = std::max(peak, used);
-    }
-    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
-}
-
-BENCHMARK_CAPTURE(Command, SnapshotProcesses, {VT_SNAPSHOT_TOOL, "processes"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(Command, Ps, {"ps", "-eo", "pid,ppid,user,args"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(Command, SnapshotDlls, {VT_SNAPSHOT_TOOL, "dlls"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// "Command/SnapshotProcesses/real_time" (or with _mean after it) names SnapshotProcesses.
-std::string CommandOf(const std::string& benchmark)
-{
-    const size_t first = benchmark.find('/');
-    if (first == std::string::npos) return benchmark;
-    return benchmark.substr(first + 1, benchmark.find('/', first + 1) - first - 1);
-}
-
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type == Run::RT_Iteration || mean) {
-                const std::string key = CommandOf(run.benchmark_name());
-                Times[key] = run.GetAdjustedRealTime();
-                const auto peak = run.counters.find("peak_MiB");
-                if (peak != run.counters.end()) Peaks[key] = peak->second;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times, Peaks;
+// What the pairs measured over every run of the program: seconds and runs per command, and
+// the highest peak memory.
+struct Totals {
+    double Seconds = 0;
+    long Runs = 0;
+    long PeakKiB = 0;
 };
+std::map<std::string, Totals> gTotals;
+
+// One iteration runs ours, then the yardstick; the next the other way round.
+void Pair(benchmark::State& state, const char* oursName, Command ours, const char* theirsName,
+          Command theirs)
+{
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double pairSeconds = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool runOurs = (turn == 0) == oursFirst;
+            const auto start = std::chrono::steady_clock::now();
+            const long peak = RunCommand(runOurs ? ours : theirs);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (peak < 0) {
+                state.SkipWithError("a command failed");
+                return;
+            }
+            Totals& totals = gTotals[runOurs ? oursName : theirsName];
+            totals.Seconds += seconds;
+            totals.Runs += 1;
+            totals.PeakKiB = std::max(totals.PeakKiB, peak);
+            pairSeconds += seconds;
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(pairSeconds);
+    }
+}
+
+// Each library a process maps, with the pids that map it: what the used-DLL index answers.
+const char kMapsYardstick[] =
+    "grep -H -F .so /proc/[0-9]*/maps 2>/dev/null |"
+    " awk '{ split($1, p, \"/\"); users[$NF] = users[$NF] \" \" p[3] }"
+    " END { for (l in users) print l users[l] }'";
+
+BENCHMARK_CAPTURE(Pair, Processes, "snapshot processes", Command{VT_SNAPSHOT_TOOL, "processes"},
+                  "ps", Command{"ps", "-eo", "pid,ppid,user,args"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Pair, Dlls, "snapshot dlls", Command{VT_SNAPSHOT_TOOL, "dlls"}, "maps grep",
+                  Command{"sh", "-c", kMapsYardstick})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+double Mean(const std::string& name)
+{
+    const Totals& totals = gTotals[name];
+    return totals.Runs > 0 ? totals.Seconds / double(totals.Runs) : 0;
+}
+
+void PrintRatio(const char* label, const std::string& ours, const std::string& theirs)
+{
+    const double a = Mean(ours), b = Mean(theirs);
+    if (a > 0 && b > 0) std::printf("%s = %.2fx\n", label, a / b);
+}
 
 }  // namespace
 
@@ -91,14 +110,13 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.Times["SnapshotProcesses"], ps = reporter.Times["Ps"];
-    if (ours > 0 && ps > 0)
-        std::printf("vantorel-snapshot processes / ps -eo pid,ppid,user,args = %.2fx\n", ours / ps);
-    if (reporter.Peaks.count("SnapshotDlls"))
+    benchmark::RunSpecifiedBenchmarks();
+    PrintRatio("vantorel-snapshot processes / ps -eo pid,ppid,user,args", "snapshot processes",
+               "ps");
+    PrintRatio("vantorel-snapshot dlls / grep+awk over /proc/*/maps", "snapshot dlls", "maps grep");
+    if (gTotals.count("snapshot dlls"))
         std::printf("vantorel-snapshot dlls peak memory = %.1f MiB\n",
-                    reporter.Peaks["SnapshotDlls"]);
+                    double(gTotals["snapshot dlls"].PeakKiB) / 1024.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -32,8 +32,9 @@ constexpr int kDescriptors = 10000;
 
 pid_t gChild = -1;
 HANDLE gDriver = INVALID_HANDLE_VALUE;
-double gTabSeconds = 0;  // per iteration, of the last run of each benchmark
-double gPlainSeconds = 0;
+// Seconds and iterations summed over every run of each benchmark (all its repetitions).
+double gTabSeconds = 0, gTabIterations = 0;
+double gPlainSeconds = 0, gPlainIterations = 0;
 size_t gRows = 0;
 
 // A child with kDescriptors more descriptors open: files, pipe ends, socket pairs, eventfds.
@@ -107,8 +108,8 @@ void HandlesTab(benchmark::State& state)
         FillHandlesTab(&list, &showUnnamed, true, gDriver, processes, 0);
         benchmark::DoNotOptimize(list.Items().Count());
     }
-    gTabSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                  double(state.iterations());
+    gTabSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gTabIterations += double(state.iterations());
     gRows = size_t(list.Items().Count());
     state.counters["rows"] = double(gRows);
 }
@@ -131,9 +132,9 @@ void PlainReadlinkLoop(benchmark::State& state)
         closedir(dir);
         benchmark::DoNotOptimize(links);
     }
-    gPlainSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        double(state.iterations());
+    gPlainSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gPlainIterations += double(state.iterations());
     state.counters["links"] = double(links);
 }
 
@@ -201,8 +202,8 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         if (gPlainSeconds > 0 && gTabSeconds > 0)
-            std::printf("Handles tab (%zu rows) / plain readlink loop: %.2fx (target: within 5x)\n",
-                        gRows, gTabSeconds / gPlainSeconds);
+            std::printf("Handles tab (%zu rows) / plain readlink loop: %.2fx\n", gRows,
+                        (gTabSeconds / gTabIterations) / (gPlainSeconds / gPlainIterations));
     }
 
     if (gChild > 0) {
