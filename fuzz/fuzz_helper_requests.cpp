@@ -2,7 +2,6 @@
 // device (frames of KvoFrameRequest and their input), fed in chunks as the socket delivers it,
 // answered from a fixture tree (a fake /proc, kallsyms and kcore) so that nothing of the live
 // machine is read. The first byte picks the fixture sources and the chunk size.
-#include <elf.h>
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "driver/linux/HelperRequests.h"
 #include "shared/LinuxServiceNames.h"
 #include "shared/KvoProtocol.h"
+#include "tests/support/KcoreImage.h"
 
 namespace {
 
@@ -55,40 +55,15 @@ uint8_t IdtByte(size_t i)
 }
 
 // An ELF core with one segment for the interrupt table and one for the call table.
-std::string KcoreImage()
+std::string FixtureKcore()
 {
-    const size_t tableBytes = LinuxServiceCount() * sizeof(uint64_t);
-    const uint64_t dataOffset = sizeof(Elf64_Ehdr) + 2 * sizeof(Elf64_Phdr);
-    Elf64_Ehdr header{};
-    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
-    header.e_ident[EI_CLASS] = ELFCLASS64;
-    header.e_ident[EI_DATA] = ELFDATA2LSB;
-    header.e_ident[EI_VERSION] = EV_CURRENT;
-    header.e_type = ET_CORE;
-    header.e_machine = EM_X86_64;
-    header.e_version = EV_CURRENT;
-    header.e_phoff = sizeof header;
-    header.e_ehsize = sizeof header;
-    header.e_phentsize = sizeof(Elf64_Phdr);
-    header.e_phnum = 2;
-    Elf64_Phdr segments[2]{};
-    segments[0].p_type = PT_LOAD;
-    segments[0].p_vaddr = kIdtAddress;
-    segments[0].p_offset = dataOffset;
-    segments[0].p_filesz = segments[0].p_memsz = kLinuxIdtBytes;
-    segments[1].p_type = PT_LOAD;
-    segments[1].p_vaddr = kCallTableAddress;
-    segments[1].p_offset = dataOffset + kLinuxIdtBytes;
-    segments[1].p_filesz = segments[1].p_memsz = tableBytes;
-
-    std::string image(reinterpret_cast<const char*>(&header), sizeof header);
-    image.append(reinterpret_cast<const char*>(segments), sizeof segments);
-    for (size_t i = 0; i < kLinuxIdtBytes; ++i) image.push_back(static_cast<char>(IdtByte(i)));
-    for (size_t i = 0; i < tableBytes / sizeof(uint64_t); ++i) {
+    std::string idt, calls;
+    for (size_t i = 0; i < kLinuxIdtBytes; ++i) idt.push_back(static_cast<char>(IdtByte(i)));
+    for (size_t i = 0; i < LinuxServiceCount(); ++i) {
         const uint64_t routine = 0xffffffff81100000ull + i * 0x10;
-        image.append(reinterpret_cast<const char*>(&routine), sizeof routine);
+        calls.append(reinterpret_cast<const char*>(&routine), sizeof routine);
     }
-    return image;
+    return KcoreImage({{kIdtAddress, idt}, {kCallTableAddress, calls}});
 }
 
 // <root>/proc: process 100 with named, anonymous, socket and odd descriptors and its network
@@ -161,7 +136,7 @@ bool MakeFixture()
                    "0000000000000000: 00000002 00000000 00010000 0001 01 5555 /run/x.sock\n") &&
            WriteFile(root + "/kallsyms", kallsyms) &&
            WriteFile(root + "/kallsyms_entries", kallsymsEntries) &&
-           WriteFile(root + "/kcore", KcoreImage());
+           WriteFile(root + "/kcore", FixtureKcore());
 }
 
 // The sources of one run: 0 everything, 1 no core (the call table falls back to the entry

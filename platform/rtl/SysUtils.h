@@ -1,7 +1,8 @@
 // The small part of the VCL's System and SysUtils units that the program's logic uses:
-// the text type, the exception class and the ANSI case mapping.
+// the text type, the exception class, the ANSI case mapping and the number texts.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -25,3 +26,7 @@ private:
 AnsiString AnsiLowerCase(const AnsiString& text);
 AnsiString AnsiUpperCase(const AnsiString& text);
 AnsiString IntToStr(long long value);
+// An address or pointer-wide size as the window and the snapshot command show it: "0x" and two
+// lower-case hexadecimal digits per byte of a pointer (sixteen on 64-bit Linux, eight in the
+// 32-bit flavour).
+AnsiString FormatAddress(uintptr_t Value);

@@ -1,6 +1,5 @@
 #include "program/components/NumberTexts.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -21,14 +20,6 @@ AnsiString FormatHex32(DWORD Value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "0x%.8x", static_cast<unsigned>(Value));
-    return text;
-}
-
-AnsiString FormatAddress(DWORD_PTR Value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%0*" PRIxPTR, static_cast<int>(sizeof(DWORD_PTR) * 2),
-                  static_cast<uintptr_t>(Value));
     return text;
 }
 

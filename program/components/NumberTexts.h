@@ -8,9 +8,8 @@
 AnsiString FormatGroupedNumber(DWORD Value);
 // "0x" and exactly eight lower-case hexadecimal digits.
 AnsiString FormatHex32(DWORD Value);
-// An address or pointer-wide size: "0x" and two lower-case hexadecimal digits per byte of
-// DWORD_PTR (sixteen on 64-bit Linux, eight in the 32-bit flavour).
-AnsiString FormatAddress(DWORD_PTR Value);
+// Addresses: FormatAddress (platform/rtl/SysUtils.h).
+static_assert(sizeof(DWORD_PTR) == sizeof(uintptr_t), "an address text has a digit pair per byte");
 // Drops every blank, then reads a decimal number as the C library's atol does, keeping the low
 // 32 bits: the text of FormatGroupedNumber(4294967295) gives -1.
 LONG ParseGroupedNumber(const AnsiString& Text);

@@ -44,8 +44,9 @@ TEST(SnapshotFormat, AddressesHaveTwoHexDigitsPerPointerByte)
         {KernelAddress(0x81000000), "0xffffffff81000000", "0x81000000"},
         {~DWORD_PTR(0), "0xffffffffffffffff", "0xffffffff"},
     };
-    for (const Case& c : cases) EXPECT_EQ(AddressText(c.address), wide ? c.wideText : c.narrowText);
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatAddress(c.address), wide ? c.wideText : c.narrowText);
     if (wide) {
-        EXPECT_EQ(AddressText(static_cast<DWORD_PTR>(0x7f12ab000ull)), "0x00000007f12ab000");
+        EXPECT_EQ(FormatAddress(static_cast<DWORD_PTR>(0x7f12ab000ull)), "0x00000007f12ab000");
     }
 }

@@ -2,7 +2,6 @@
 // and a fake /proc tree whose descriptor links say what a test wants them to say.
 #pragma once
 
-#include <elf.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/KcoreImage.h"
 
 class TTempFolder {
 public:
@@ -53,28 +54,5 @@ inline void MakeFolders(const std::string& path)
 inline void WriteFakeKcore(const std::string& path, uint64_t address,
                            const std::vector<uint8_t>& bytes)
 {
-    Elf64_Ehdr header{};
-    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
-    header.e_ident[EI_CLASS] = ELFCLASS64;
-    header.e_ident[EI_DATA] = ELFDATA2LSB;
-    header.e_ident[EI_VERSION] = EV_CURRENT;
-    header.e_type = ET_CORE;
-    header.e_machine = EM_X86_64;
-    header.e_version = EV_CURRENT;
-    header.e_phoff = sizeof header;
-    header.e_ehsize = sizeof header;
-    header.e_phentsize = sizeof(Elf64_Phdr);
-    header.e_phnum = 1;
-    Elf64_Phdr segment{};
-    segment.p_type = PT_LOAD;
-    segment.p_offset = 4096;
-    segment.p_vaddr = address;
-    segment.p_filesz = bytes.size();
-    segment.p_memsz = bytes.size();
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(&header), sizeof header);
-    file.write(reinterpret_cast<const char*>(&segment), sizeof segment);
-    file.seekp(4096);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    WriteText(path, KcoreImage({{address, std::string(bytes.begin(), bytes.end())}}));
 }

@@ -73,8 +73,9 @@ TSnapshotTable Modules(TLocalPSAPI& provider, DWORD pid)
         "modules", {"name", "full_name", "base", "size", "entry_point", "description"}, {}};
     for (const TModuleInfo& m : process.Modules)
         table.Rows.push_back({TField::Of(m.Name), TField::Of(m.FullName),
-                              TField::Of(AddressText(m.BaseAddress)), TField::OfNumber(m.ImageSize),
-                              TField::Of(AddressText(m.EntryPoint)), TField::Of(m.Description)});
+                              TField::Of(FormatAddress(m.BaseAddress)),
+                              TField::OfNumber(m.ImageSize),
+                              TField::Of(FormatAddress(m.EntryPoint)), TField::Of(m.Description)});
     return table;
 }
 
@@ -102,7 +103,7 @@ TSnapshotTable Drivers(TLocalPSAPI& provider)
     TSnapshotTable table{"drivers", {"name", "full_name", "base", "size", "description"}, {}};
     for (const TDriverInfo& d : drivers)
         table.Rows.push_back({TField::Of(d.Name), TField::Of(d.FullName),
-                              TField::Of(AddressText(d.ImageBase)), TField::OfNumber(d.ImageSize),
+                              TField::Of(FormatAddress(d.ImageBase)), TField::OfNumber(d.ImageSize),
                               TField::Of(d.Description)});
     return table;
 }

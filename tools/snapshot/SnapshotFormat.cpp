@@ -1,6 +1,5 @@
 #include "tools/snapshot/SnapshotFormat.h"
 
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 
@@ -34,14 +33,6 @@ AnsiString EscapeField(const AnsiString& field)
         }
     }
     return escaped;
-}
-
-AnsiString AddressText(DWORD_PTR address)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%0*" PRIxPTR, static_cast<int>(sizeof(DWORD_PTR) * 2),
-                  static_cast<uintptr_t>(address));
-    return text;
 }
 
 void WriteRow(std::ostream& out, const std::vector<AnsiString>& fields)

@@ -12,10 +12,6 @@
 // \xHH (two lower-case hexadecimal digits), so that a field never breaks its line or its row.
 AnsiString EscapeField(const AnsiString& field);
 
-// "0x" and two lower-case hexadecimal digits per byte of a pointer: 16 on 64-bit Linux, 8 in
-// the 32-bit NT flavour (as the window shows them).
-AnsiString AddressText(DWORD_PTR address);
-
 // The escaped fields joined by tabs, ended by a line feed.
 void WriteRow(std::ostream& out, const std::vector<AnsiString>& fields);
 

@@ -5,20 +5,6 @@
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtPictures.h"
 
-namespace {
-Qt::Alignment AlignmentOf(TAlignment a)
-{
-    switch (a) {
-        case taRightJustify:
-            return Qt::AlignRight | Qt::AlignVCenter;
-        case taCenter:
-            return Qt::AlignCenter;
-        default:
-            return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-}  // namespace
-
 int TListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : FRows;
@@ -56,7 +42,7 @@ QVariant TListModel::data(const QModelIndex& index, int role) const
             return QVariant();
         case Qt::TextAlignmentRole:
             if (FList && column < FList->Columns().Count())
-                return QVariant::fromValue(AlignmentOf(FList->Columns()[column]->Alignment()));
+                return QVariant::fromValue(ToQtAlignment(FList->Columns()[column]->Alignment()));
             return QVariant();
         default:
             return QVariant();
@@ -71,7 +57,7 @@ QVariant TListModel::headerData(int section, Qt::Orientation orientation, int ro
         return QVariant();
     if (role == Qt::DisplayRole) return ToQString(columns[section]->Caption());
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(AlignmentOf(columns[section]->Alignment()));
+        return QVariant::fromValue(ToQtAlignment(columns[section]->Alignment()));
     return QVariant();
 }
 

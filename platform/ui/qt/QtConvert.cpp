@@ -41,3 +41,15 @@ QFont ToQFont(const TFont& font)
     result.setStrikeOut((font.Style() & fsStrikeOut) != 0);
     return result;
 }
+
+Qt::Alignment ToQtAlignment(TAlignment alignment)
+{
+    switch (alignment) {
+        case taRightJustify:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case taCenter:
+            return Qt::AlignCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}

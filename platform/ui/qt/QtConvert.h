@@ -28,3 +28,7 @@ QColor ToQColor(TColor color, const QPalette& palette);
 // becomes the platform's default user-interface font; the height is in pixels when negative
 // (character height) and in points otherwise, as the classes keep it.
 QFont ToQFont(const TFont& font);
+
+// A text's alignment in a label, a status panel or a list column: left and right are
+// centred vertically.
+Qt::Alignment ToQtAlignment(TAlignment alignment);

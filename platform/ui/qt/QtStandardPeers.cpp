@@ -20,18 +20,6 @@
 #include "platform/ui/qt/QtPeer.h"
 
 namespace {
-Qt::Alignment QtAlignment(TAlignment a)
-{
-    switch (a) {
-        case taRightJustify:
-            return Qt::AlignRight | Qt::AlignVCenter;
-        case taCenter:
-            return Qt::AlignCenter;
-        default:
-            return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 TMouseButton ButtonOf(Qt::MouseButton b)
 {
     return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
@@ -139,7 +127,7 @@ private:
         auto* label = static_cast<QLabel*>(Widget());
         if (!label) return;
         label->setText(ToQString(StripHotkey(FLabel->Caption())));
-        label->setAlignment(QtAlignment(FLabel->Alignment()));
+        label->setAlignment(ToQtAlignment(FLabel->Alignment()));
     }
     TLabel* FLabel;
 };
@@ -402,7 +390,7 @@ private:
             auto* label = new QLabel(ToQString(panel.Text));
             label->setFrameShape(QFrame::StyledPanel);
             label->setFixedWidth(panel.Width);
-            label->setAlignment(QtAlignment(panel.Alignment));
+            label->setAlignment(ToQtAlignment(panel.Alignment));
             bar->addWidget(label);
             FPanels.push_back(label);
         }
