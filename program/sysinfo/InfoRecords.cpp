@@ -43,6 +43,7 @@ TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
             ParentPid = properties.ParentPid;
             CreationTime = properties.CreationTime;
             CmdLine = properties.CmdLine;
+            CmdLineCut = properties.CmdLineCut;
             HardErrorMode = properties.HardErrorMode;
             Environment = properties.Environment;
             EnvironmentStrings = properties.EnvironmentStrings;

@@ -14,6 +14,12 @@ extern const char* const CannotOpenProcess;          // "<cannot open process>"
 extern const char* const CannotGetModuleName;        // "<cannot get module name>"
 extern const char* const CannotGetDeviceDriverName;  // "<cannot get device driver name>"
 
+// The name of the one entry that stands for a module list that could not be made, for the error
+// EnumModules gave: CannotOpenProcess, or on Linux, for a process without an address space (a
+// kernel thread, a process that has ended), "<no address space: a kernel thread, or a process
+// that has ended>". Each OS's form is in linux/ or nt/.
+const char* ModuleListPlaceholder(DWORD enumerateError);
+
 struct TModuleInfo : TBaseNamedObject {
     DWORD_PTR BaseAddress = 0;
     DWORD_PTR ImageSize = 0;
@@ -45,6 +51,7 @@ struct TProcessInfo : TBaseNamedObject {
     AnsiString Owner;
     LONGLONG CreationTime = 0;  // FILETIME read as one signed 64-bit number
     AnsiString CmdLine;
+    bool CmdLineCut = false;                     // the command line was longer than CmdLine holds
     AnsiString Description;                      // "FileDescription" of the main executable's file
     DWORD HardErrorMode = 0xFFFFFFFF;            // not gathered yet
     AnsiString Environment;                      // every string followed by CR LF

@@ -61,8 +61,12 @@ void GatherProcessProperties(HANDLE process, TProcessProperties& properties,
     LONGLONG creationTime = 0;
     if (readers.CreationTime(process, creationTime)) properties.CreationTime = creationTime;
 
-    char commandLine[CommandLineBytes] = {};
-    const bool haveCommandLine = readers.CommandLine(process, commandLine, CommandLineBytes);
+    // One character more than is kept is asked for: when it comes, the line was cut.
+    char commandLine[CommandLineBytes + 1] = {};
+    const bool haveCommandLine = readers.CommandLine(process, commandLine, CommandLineBytes + 1);
+    commandLine[CommandLineBytes] = 0;
+    properties.CmdLineCut =
+        haveCommandLine && strnlen(commandLine, CommandLineBytes) == CommandLineBytes;
     commandLine[CommandLineBytes - 1] = 0;
     if (haveCommandLine)
         properties.CmdLine = commandLine;

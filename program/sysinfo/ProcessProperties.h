@@ -12,6 +12,7 @@ struct TProcessProperties {
     DWORD ParentPid = 0;        // as the system recorded it at creation
     LONGLONG CreationTime = 0;  // FILETIME: 100 ns units since 1601-01-01, UTC
     AnsiString CmdLine;         // at most 399 characters, or "<cannot get process command line>"
+    bool CmdLineCut = false;    // the command line is longer than CmdLine holds
     DWORD HardErrorMode = 0;    // a set of SEM_ flags
     DWORD_PTR PebAddress = 0;   // where the environment is found; not kept by the process record
     AnsiString Environment;     // every environment string followed by CR LF, in block order

@@ -127,11 +127,24 @@ TEST(GatherProcessProperties, EachFailedStepLeavesItsPlaceholderOrDefault)
     EXPECT_EQ(withoutBasics.CreationTime, 133000000000000000);
 }
 
-TEST(GatherProcessProperties, CommandLineIsCutAt399Characters)
+TEST(GatherProcessProperties, CommandLineIsCutAt399CharactersAndMarkedCut)
 {
-    Fake::Reset(true);
-    Fake::commandLine = std::string(500, 'x');
-    TProcessProperties properties;
-    GatherProcessProperties(nullptr, properties, FakeReaders);
-    EXPECT_EQ(properties.CmdLine, std::string(399, 'x'));
+    const struct {
+        size_t Length;
+        size_t Kept;
+        bool Cut;
+    } cases[] = {
+        {0, 0, false}, {398, 398, false}, {399, 399, false}, {400, 399, true}, {500, 399, true}};
+    for (const auto& c : cases) {
+        Fake::Reset(true);
+        Fake::commandLine = std::string(c.Length, 'x');
+        TProcessProperties properties;
+        GatherProcessProperties(nullptr, properties, FakeReaders);
+        EXPECT_EQ(properties.CmdLine, std::string(c.Kept, 'x')) << c.Length;
+        EXPECT_EQ(properties.CmdLineCut, c.Cut) << c.Length;
+    }
+    Fake::Reset(false);
+    TProcessProperties refused;
+    GatherProcessProperties(nullptr, refused, FakeReaders);
+    EXPECT_FALSE(refused.CmdLineCut);
 }
