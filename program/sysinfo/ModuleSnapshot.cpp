@@ -17,7 +17,12 @@ void TLocalPSAPI::GetModuleList(std::vector<TModuleInfo>& modules, TProcessObjec
             return EnumModules(*process, array, capacity, n);
         });
     if (!enumerated) {
-        modules.push_back(TModuleInfo(*this, nullptr, nullptr));
+        // A process that could not be opened at all is refused; otherwise the enumeration's
+        // error says why there is no list.
+        const DWORD error = process != nullptr ? GetLastError() : ERROR_ACCESS_DENIED;
+        TModuleInfo placeholder(*this, nullptr, nullptr);
+        placeholder.Name = placeholder.FullName = ModuleListPlaceholder(error);
+        modules.push_back(placeholder);
         return;
     }
     modules.reserve(count);

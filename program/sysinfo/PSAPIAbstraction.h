@@ -17,7 +17,8 @@ public:
     // 2. The load addresses of the kernel images, in the order the system reports them.
     virtual bool EnumDriverBases(LPVOID* bases, int capacity, DWORD& count) = 0;
     // 3. The module handles of a process, its main executable first; count is the number the
-    //    system has, which may exceed the capacity.
+    //    system has, which may exceed the capacity. On failure the last error says why:
+    //    ERROR_PARTIAL_COPY where the process has no address space (Linux).
     virtual bool EnumModules(TProcessObject& process, HMODULE* modules, int capacity,
                              DWORD& count) = 0;
     // 4. Base name and full name of a module; outputs untouched when it fails.

@@ -7,6 +7,9 @@
 
 // The system's text for an error code, as the system returns it (with its trailing line break).
 AnsiString SystemErrorText(DWORD code);
+// The same text for one line: without its trailing line break and full stop ("error N" when
+// the system has none).
+AnsiString ShortSystemErrorText(DWORD code);
 
 // Reads GetLastError first, then raises leadingText + "\n\nGetLastError returns: " + code +
 // ", " + SystemErrorText(code).

@@ -71,7 +71,10 @@ TRecordedProcess* TRecordedPSAPI::Named(const char* operation, DWORD pid)
 {
     Count(operation);
     const auto found = Processes.find(pid);
-    if (found == Processes.end() || found->second.Gone) return nullptr;
+    if (found == Processes.end() || found->second.Gone) {
+        SetLastError(ERROR_NO_SUCH_PROCESS);
+        return nullptr;
+    }
     TRecordedProcess* process = &found->second;
     const auto countdown = FVanishCountdown.find(pid);
     if (countdown != FVanishCountdown.end() && --countdown->second <= 0) {
@@ -122,7 +125,12 @@ bool TRecordedPSAPI::EnumModules(TProcessObject& opened, HMODULE* modules, int c
                                  DWORD& count)
 {
     TRecordedProcess* process = Named("EnumModules", opened.Pid());
-    if (process == nullptr || !process->FullAccess || process->Modules.empty()) return false;
+    if (process == nullptr) return false;
+    // As the system's: refused, or no address space (a kernel thread has no images).
+    if (!process->FullAccess || process->Modules.empty()) {
+        SetLastError(process->FullAccess ? ERROR_PARTIAL_COPY : ERROR_ACCESS_DENIED);
+        return false;
+    }
     const size_t fits =
         std::min(process->Modules.size(), static_cast<size_t>(std::max(capacity, 0)));
     for (size_t i = 0; i < fits; ++i) modules[i] = process->Modules[i].Handle;

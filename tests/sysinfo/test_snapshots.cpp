@@ -202,6 +202,29 @@ TEST(ModuleSnapshot, ProcessThatCannotBeOpenedHasOnePlaceholderEntry)
     EXPECT_EQ(provider.Calls("EnumModules"), calls);
 }
 
+// A process the system lets us open but that has no address space (a kernel thread) is not a
+// refusal, and its placeholder says which it is where the flavour can tell; one that has gone
+// between the list and its modules stands as the process that cannot be opened.
+TEST(ModuleSnapshot, AProcessWithoutAnAddressSpaceIsToldApartFromARefusal)
+{
+    TRecordedPSAPI provider;
+    provider.AddProcess(2, "kthreadd", 0).Modules.clear();
+    provider.AddProcess(3, "/bin/gone", 0x400000).Gone = true;
+    const struct {
+        DWORD Pid;
+        const char* Placeholder;
+    } cases[] = {{2, ModuleListPlaceholder(ERROR_PARTIAL_COPY)}, {3, "<cannot open process>"}};
+    for (const auto& c : cases) {
+        TProcessInfo process(c.Pid);
+        EnsureModules(provider, process);
+        ASSERT_EQ(process.Modules.size(), 1u) << c.Pid;
+        EXPECT_FALSE(process.Modules[0].HasName);
+        EXPECT_EQ(process.Modules[0].FullName, c.Placeholder) << c.Pid;
+    }
+    EXPECT_NE(AnsiString(ModuleListPlaceholder(ERROR_ACCESS_DENIED)).find("cannot open"),
+              AnsiString::npos);
+}
+
 TEST(ModuleSnapshot, MoreThanAThousandModulesAreReadWithoutOverrun)
 {
     TRecordedPSAPI provider;
