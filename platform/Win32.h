@@ -237,6 +237,8 @@ constexpr DWORD ERROR_INSUFFICIENT_BUFFER = ENOBUFS;
 constexpr DWORD ERROR_PARTIAL_COPY = EFAULT;
 constexpr DWORD ERROR_NOT_SUPPORTED = EOPNOTSUPP;
 constexpr DWORD ERROR_BUSY = EBUSY;
+constexpr DWORD ERROR_GEN_FAILURE = EIO;
+constexpr DWORD ERROR_INVALID_DATA = EBADMSG;
 // The process a pid named has gone (or the pid now names another process).
 constexpr DWORD ERROR_NO_SUCH_PROCESS = ESRCH;
 

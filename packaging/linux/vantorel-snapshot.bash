@@ -1,11 +1,11 @@
 # bash completion for vantorel-snapshot: its commands, --json (before or after the command),
-# and the process ids that the commands which take one expect.
+# --help and --version, and the process ids that the commands which take one expect.
 _vantorel_snapshot()
 {
     local cur words cword
     _init_completion || return
 
-    local commands="processes modules dlls drivers env"
+    local commands="processes modules dlls drivers env handles interrupts services"
     local command="" json="" argument=0 i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
@@ -23,11 +23,15 @@ _vantorel_snapshot()
     [[ -n $json ]] && options=""
 
     if [[ -z $command ]]; then
+        [[ -z $json ]] && options="$options --help --version"
         COMPREPLY=($(compgen -W "$commands $options" -- "$cur"))
         return
     fi
     case $command in
-        modules | env)
+        --help | -h | --version)
+            COMPREPLY=()
+            ;;
+        modules | env | handles)
             if ((argument == 0)) && [[ $cur != -* ]]; then
                 COMPREPLY=($(compgen -W "$(command ls /proc 2>/dev/null | grep -E '^[0-9]+$')" -- "$cur"))
             else

@@ -12,10 +12,6 @@ struct TDriverNotice {
     bool CanAuthenticate = false;  // authenticating can start the helper for this user
 };
 
-// The helper's file for the program's file: beside it (DriverImagePath), or where the flavour's
-// package puts it.
-AnsiString InstalledDriverPath(const AnsiString& programFile);
-
 // The notice after InstallAndOpenDriver left no handle; installError is the error it gave.
 TDriverNotice MissingDriverNotice(DWORD installError);
 

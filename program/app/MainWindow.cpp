@@ -27,9 +27,7 @@ const TMainWindowServices& SystemMainWindowServices()
 
 AnsiString TfrmMainWindow::DriverFilePath()
 {
-    char path[MAX_LONG_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_LONG_PATH);
-    return InstalledDriverPath(AnsiString(path, length < MAX_LONG_PATH ? length : MAX_LONG_PATH));
+    return OwnDriverPath();
 }
 
 TfrmMainWindow::TfrmMainWindow(TComponent* AOwner, const TMainWindowServices& services)

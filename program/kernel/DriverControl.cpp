@@ -87,6 +87,13 @@ AnsiString DriverImagePath(const AnsiString& programFile)
     return folder + kDriverFileName;
 }
 
+AnsiString OwnDriverPath()
+{
+    char path[MAX_LONG_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_LONG_PATH);
+    return InstalledDriverPath(AnsiString(path, length < MAX_LONG_PATH ? length : MAX_LONG_PATH));
+}
+
 int InstallAndOpenDriver(const AnsiString& name, const AnsiString& imagePath, HANDLE& handle,
                          DWORD& error)
 {

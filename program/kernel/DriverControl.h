@@ -25,6 +25,11 @@ HANDLE OpenDriverDevice(const AnsiString& name);
 // The driver file beside the program: the folder of programFile, with its trailing separator,
 // followed by "Kvo.sys".
 AnsiString DriverImagePath(const AnsiString& programFile);
+// The helper's file for the program's file: beside it (DriverImagePath), or where the flavour's
+// package puts it (each OS's form is in linux/ or nt/).
+AnsiString InstalledDriverPath(const AnsiString& programFile);
+// The helper's file for this program (InstalledDriverPath of its own file).
+AnsiString OwnDriverPath();
 
 // Removes a service left behind, creates, starts and opens the driver. The handle output is
 // left as it was when the manager cannot be opened; error gets the last error. Always 0.

@@ -185,10 +185,11 @@ void DecodeIDT(const void* reply, size_t byteCount, TGateForm form,
     }
 }
 
-void ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
-             std::vector<TIDTEntry>& entries, TKernelAccess& kernel)
+DWORD ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
+              std::vector<TIDTEntry>& entries, TKernelAccess& kernel)
 {
-    if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE) return;
+    if (!entries.empty()) return ERROR_SUCCESS;
+    if (driverHandle == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     TBusyScope busy;
     EnsureDrivers(provider, drivers);
 
@@ -197,7 +198,10 @@ void ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo
     const DWORD room = static_cast<DWORD>(KVO_IDT_MAX_GATES * sizeof(KVO_GATE));
     DWORD returned = 0;
     if (!kernel.DeviceRequest(driverHandle, IOCTL_READ_IDT, nullptr, 0, gates.Get(), room,
-                              returned))
-        return;
+                              returned)) {
+        const DWORD error = GetLastError();
+        return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+    }
     DecodeIDT(gates.Get(), std::min<DWORD>(returned, room), NativeGateForm, drivers, entries);
+    return ERROR_SUCCESS;
 }

@@ -81,6 +81,8 @@ void DecodeIDT(const void* reply, size_t byteCount, TGateForm form,
                const std::vector<TDriverInfo>& drivers, std::vector<TIDTEntry>& entries);
 
 // Fills entries from the helper when it is empty and the device is open; the driver list is
-// made first, for the owner names. A failed request leaves entries empty.
-void ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
-             std::vector<TIDTEntry>& entries, TKernelAccess& kernel = LocalKernelAccess());
+// made first, for the owner names. A failed request leaves entries empty. The request's error:
+// ERROR_SUCCESS when entries hold the table, ERROR_INVALID_HANDLE without a device, else the
+// helper's (ERROR_NOT_SUPPORTED where it cannot reach the table).
+DWORD ReadIDT(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
+              std::vector<TIDTEntry>& entries, TKernelAccess& kernel = LocalKernelAccess());

@@ -30,29 +30,36 @@ void DecodeServiceTable(const void* reply, DWORD count, size_t addressBytes,
     }
 }
 
-void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
-                      std::vector<TNTCallDescriptor>& entries, TKernelAccess& kernel)
+DWORD ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider,
+                       std::vector<TDriverInfo>& drivers, std::vector<TNTCallDescriptor>& entries,
+                       TKernelAccess& kernel)
 {
-    if (!entries.empty() || driverHandle == INVALID_HANDLE_VALUE) return;
+    if (!entries.empty()) return ERROR_SUCCESS;
+    if (driverHandle == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     TBusyScope busy;
     EnsureDrivers(provider, drivers);
 
+    const auto failed = [] {
+        const DWORD error = GetLastError();
+        return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+    };
     uint32_t count = 0;
     DWORD returned = 0;
     if (!kernel.DeviceRequest(driverHandle, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count,
-                              KVO_SERVICE_COUNT_BYTES, returned) ||
-        returned != KVO_SERVICE_COUNT_BYTES)
-        return;
+                              KVO_SERVICE_COUNT_BYTES, returned))
+        return failed();
     // The count is the helper's word: before anything is allocated for it, its tables must fit
     // the largest reply a request can carry, and the reply must then hold exactly those tables.
     const uint64_t tableBytes = KvoServiceTableBytes(count);
-    if (count == 0 || tableBytes > MaximumServiceTableBytes) return;
+    if (returned != KVO_SERVICE_COUNT_BYTES || count == 0 || tableBytes > MaximumServiceTableBytes)
+        return ERROR_INVALID_DATA;
     JTVSafePtr<unsigned char> table(new unsigned char[static_cast<size_t>(tableBytes)]);
     if (!kernel.DeviceRequest(driverHandle, IOCTL_READ_SERVICE_TABLE, nullptr, 0, table.Get(),
-                              static_cast<DWORD>(tableBytes), returned) ||
-        returned != tableBytes)
-        return;
+                              static_cast<DWORD>(tableBytes), returned))
+        return failed();
+    if (returned != tableBytes) return ERROR_INVALID_DATA;
     DecodeServiceTable(table.Get(), count, sizeof(KVO_ADDRESS), drivers, entries);
+    return ERROR_SUCCESS;
 }
 
 AnsiString ServiceName(const TNTCallDescriptor& entry, TSystemTables tables)

@@ -32,10 +32,12 @@ constexpr uint64_t MaximumServiceTableBytes = KVO_FRAME_MAX_OUTPUT;
 
 // Fills entries from the helper when it is empty and the device is open; the driver list is
 // made first, for the owner names. A failed request, a count whose tables exceed the largest
-// reply, or a reply of another size than the count announced leaves entries empty.
-void ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers,
-                      std::vector<TNTCallDescriptor>& entries,
-                      TKernelAccess& kernel = LocalKernelAccess());
+// reply, or a reply of another size than the count announced leaves entries empty. The error:
+// ERROR_SUCCESS when entries hold the table, ERROR_INVALID_HANDLE without a device,
+// ERROR_INVALID_DATA for a reply of the wrong size, else the helper's.
+DWORD ReadServiceTable(HANDLE driverHandle, TLocalPSAPI& provider,
+                       std::vector<TDriverInfo>& drivers, std::vector<TNTCallDescriptor>& entries,
+                       TKernelAccess& kernel = LocalKernelAccess());
 
 // The service's name in the running system's list (or the given one), or "<Unknown>".
 AnsiString ServiceName(const TNTCallDescriptor& entry);

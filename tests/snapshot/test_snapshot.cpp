@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -30,8 +35,9 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs the tool with its output and errors going to files, so that neither can block it.
-ToolRun RunTool(const std::vector<std::string>& args)
+// Runs the tool with its output and errors going to files, so that neither can block it; as
+// the user uid when one is given (the test runs as root then).
+ToolRun RunTool(const std::vector<std::string>& args, uid_t uid = static_cast<uid_t>(-1))
 {
     // Named by our pid: the tests of this program run side by side.
     const std::string stem = ::testing::TempDir() + "vt_snapshot_" + std::to_string(getpid());
@@ -51,7 +57,22 @@ ToolRun RunTool(const std::vector<std::string>& args)
 
     ToolRun run;
     pid_t pid = -1;
-    if (posix_spawn(&pid, VT_SNAPSHOT_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
+    if (uid != static_cast<uid_t>(-1)) {
+        pid = fork();
+        if (pid == 0) {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+                setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
+                setresuid(uid, uid, uid) != 0)
+                _exit(120);
+            execv(VT_SNAPSHOT_TOOL, argv.data());
+            _exit(121);
+        }
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid)
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else if (posix_spawn(&pid, VT_SNAPSHOT_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -87,6 +108,12 @@ TEST(SnapshotTool, UsageErrorsGiveOneLineAndExitCode2)
         {"modules", "99999999999"},
         {"env", "4294967295"},  // no such process
         {"processes", "extra"},
+        {"handles"},
+        {"handles", "abc"},
+        {"handles", "4294967295"},
+        {"interrupts", "extra"},
+        {"services", "1"},
+        {"--version", "extra"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -106,7 +133,8 @@ TEST(SnapshotTool, ProcessesListsThisTestWithItsCommandLine)
     const std::vector<std::string> lines = Split(run.out, '\n');
     ASSERT_GT(lines.size(), 1u);
     EXPECT_EQ(lines[0],
-              "pid\tparent_pid\tparent_valid\tname\tfull_name\towner\tdescription\tcommand_line");
+              "pid\tparent_pid\tparent_valid\tname\tfull_name\towner\tdescription\tcommand_line\t"
+              "cmdline_cut");
 
     std::string commandLine = ReadFile("/proc/self/cmdline");
     if (!commandLine.empty() && commandLine.back() == '\0') commandLine.pop_back();
@@ -115,10 +143,10 @@ TEST(SnapshotTool, ProcessesListsThisTestWithItsCommandLine)
     bool found = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> fields = Split(lines[i], '\t');
-        // Empty trailing fields leave getline short; every record has eight.
         if (fields.empty() || fields[0] != std::to_string(getpid())) continue;
         found = true;
-        ASSERT_EQ(fields.size(), 8u) << lines[i];
+        ASSERT_EQ(fields.size(), 9u) << lines[i];
+        EXPECT_EQ(fields[8], commandLine.size() > 399 ? "1" : "0");
         EXPECT_EQ(fields[1], std::to_string(getppid()));
         EXPECT_EQ(fields[3], "test_snapshot");
         EXPECT_EQ(fields[7], EscapeField(commandLine.substr(0, 399)));
@@ -177,4 +205,140 @@ TEST(SnapshotTool, EnvironmentOfAChild)
     for (const auto& row : document.at("env")) variables.push_back(row.at("variable"));
     EXPECT_EQ(variables, (std::vector<std::string>{"VT_PROBE", "", "", "VT_LINES"})) << json.out;
     EXPECT_EQ(document.at("env").back().at("value"), "x\r\nSPOOFED=1\n");
+}
+
+TEST(SnapshotTool, HelpAndVersionPrintAndExit0)
+{
+    for (const char* option : {"--help", "-h"}) {
+        const ToolRun run = RunTool({option});
+        EXPECT_EQ(run.exitCode, 0) << option;
+        EXPECT_EQ(run.err, "") << option;
+        EXPECT_EQ(run.out.rfind("usage: vantorel-snapshot", 0), 0u) << run.out;
+        for (const char* command : {"handles PID", "interrupts", "services", "Exit status"})
+            EXPECT_NE(run.out.find(command), std::string::npos) << command;
+    }
+    const ToolRun version = RunTool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    // The version note the build writes into the tool: four numbers.
+    EXPECT_EQ(version.out.rfind("vantorel-snapshot ", 0), 0u) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '.'), 3) << version.out;
+    EXPECT_EQ(version.out.find("0.0.0.0"), std::string::npos) << version.out;
+}
+
+namespace {
+
+// A sleeping child whose command line has the length asked for (14 or more): sleep sums its
+// arguments, so "600" (or "6000" for an odd length) and as many "0" as it takes.
+class TSleeper {
+public:
+    explicit TSleeper(size_t length)
+    {
+        std::vector<std::string> args = {"/bin/sleep", length % 2 == 0 ? "600" : "6000"};
+        for (size_t line = 14 + length % 2; line < length; line += 2) args.push_back("0");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&Pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) Pid = -1;
+        // The spawn returns while the kernel still loads the program; wait until it sleeps.
+        const std::string stat = "/proc/" + std::to_string(Pid) + "/stat";
+        for (int i = 0; Pid > 0 && i < 5000; ++i) {
+            const std::string text = ReadFile(stat);
+            const size_t end = text.rfind(')');
+            if (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S') break;
+            usleep(1000);
+        }
+    }
+    ~TSleeper()
+    {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    pid_t Pid = -1;
+};
+
+const nlohmann::json* RecordOf(const nlohmann::json& records, pid_t pid)
+{
+    for (const nlohmann::json& record : records)
+        if (record.at("pid") == pid) return &record;
+    return nullptr;
+}
+
+}  // namespace
+
+// The record keeps 399 characters of a command line; a longer one is marked as cut.
+TEST(SnapshotTool, ACommandLineCutAtTheRecordsLimitIsMarked)
+{
+    const struct {
+        size_t Length;
+        bool Cut;
+    } cases[] = {{14, false}, {399, false}, {400, true}, {2001, true}};
+    std::vector<std::unique_ptr<TSleeper>> sleepers;
+    for (const auto& c : cases) {
+        sleepers.push_back(std::make_unique<TSleeper>(c.Length));
+        ASSERT_GT(sleepers.back()->Pid, 0);
+    }
+    const ToolRun run = RunTool({"--json", "processes"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json records = nlohmann::json::parse(run.out).at("processes");
+    for (size_t i = 0; i < sleepers.size(); ++i) {
+        const nlohmann::json* record = RecordOf(records, sleepers[i]->Pid);
+        ASSERT_NE(record, nullptr) << cases[i].Length;
+        std::string line = ReadFile("/proc/" + std::to_string(sleepers[i]->Pid) + "/cmdline");
+        line.pop_back();
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        EXPECT_EQ(line.size(), cases[i].Length);
+        EXPECT_EQ(record->at("cmdline_cut"), cases[i].Cut) << line.size();
+        EXPECT_EQ(record->at("command_line"), line.substr(0, 399)) << line.size();
+    }
+}
+
+// Another user's process: its details are refused, and the refusal is the document's "error"
+// (the text form says it on standard error), with exit code 3 and no made-up record.
+TEST(SnapshotTool, ARefusedReadIsAnErrorOfItsOwn)
+{
+    const uid_t nobody = 65534;
+    const bool root = geteuid() == 0;
+    if (!root && access("/proc/1/environ", R_OK) == 0) GTEST_SKIP() << "process 1 is readable";
+    const uid_t as = root ? nobody : static_cast<uid_t>(-1);
+    for (const char* command : {"env", "modules"}) {
+        SCOPED_TRACE(command);
+        const ToolRun json = RunTool({"--json", command, "1"}, as);
+        EXPECT_EQ(json.exitCode, 3) << json.err;
+        const nlohmann::json document = nlohmann::json::parse(json.out);
+        EXPECT_EQ(document.at("error"), "cannot open process");
+        EXPECT_TRUE(document.at(command).empty());
+        const ToolRun text = RunTool({command, "1"}, as);
+        EXPECT_EQ(text.exitCode, 3);
+        EXPECT_EQ(text.out.find("cannot open process"), std::string::npos) << text.out;
+        EXPECT_EQ(text.err, "vantorel-snapshot: cannot open process\n");
+    }
+}
+
+// A kernel thread has no images: its module list is empty, and that is no refusal.
+TEST(SnapshotTool, AKernelThreadHasNoModulesAndNoError)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "an ordinary user cannot open a kernel thread";
+    std::string kernelThread;
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+    while (dirent* entry = readdir(proc.get())) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile("/proc/" + pid + "/stat");
+        const size_t end = stat.rfind(") ");
+        if (end == std::string::npos) continue;
+        const std::vector<std::string> fields = Split(stat.substr(end + 2), ' ');
+        // The ninth field after the name is the flags; PF_KTHREAD is 0x00200000.
+        if (fields.size() > 6 && (std::stoull(fields[6]) & 0x00200000) && fields[0] != "Z") {
+            kernelThread = pid;
+            break;
+        }
+    }
+    if (kernelThread.empty()) GTEST_SKIP() << "no kernel thread is visible here";
+    const ToolRun run = RunTool({"--json", "modules", kernelThread});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(document.at("modules").empty());
+    EXPECT_FALSE(document.contains("error"));
 }

@@ -4,16 +4,41 @@
 #include <map>
 
 #include "platform/ProcessHelpers.h"
+#include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/GrowingEnumeration.h"
 #include "program/sysinfo/Snapshots.h"
 #include "program/sysinfo/UsedDLLs.h"
+#include "tools/snapshot/ProcessReadability.h"
 #include "tools/snapshot/SnapshotFormat.h"
+#include "tools/snapshot/SnapshotHelper.h"
 #include "tools/snapshot/SnapshotJson.h"
+#include "tools/snapshot/SnapshotKernelTables.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: vantorel-snapshot [--json] processes | modules PID | dlls | drivers | env PID";
+    "usage: vantorel-snapshot [--json] processes | modules PID | dlls | drivers | env PID | "
+    "handles PID | interrupts | services";
+
+const char* const Help =
+    "Prints what Vantorel sees of the running machine, one record per line (fields separated by\n"
+    "tabs, a first line naming them), or as one JSON document with --json.\n"
+    "\n"
+    "  processes       every process\n"
+    "  modules PID     the images the process maps\n"
+    "  dlls            every shared library in use, with the processes that map it\n"
+    "  drivers         the kernel image and the loaded kernel modules\n"
+    "  env PID         the environment of the process\n"
+    "  handles PID     the open descriptors of the process (through the helper)\n"
+    "  interrupts      the interrupt table, with each handler's module (through the helper)\n"
+    "  services        the system service table, with each routine's module (through the helper)\n"
+    "\n"
+    "  --json          one JSON document instead of the table\n"
+    "  --help          this text\n"
+    "  --version       the program's version\n"
+    "\n"
+    "Exit status: 0 printed, 2 usage error, 3 the process's details were refused,\n"
+    "4 no helper to ask, 5 the helper could not read the table. See vantorel-snapshot(1).\n";
 
 class UsageError {
 public:
@@ -55,27 +80,37 @@ TSnapshotTable Processes(TLocalPSAPI& provider)
     EnsureProcesses(provider, processes);
     TSnapshotTable table{"processes",
                          {"pid", "parent_pid", "parent_valid", "name", "full_name", "owner",
-                          "description", "command_line"},
+                          "description", "command_line", "cmdline_cut"},
                          {}};
     for (const TProcessInfo& p : processes)
-        table.Rows.push_back({TField::OfNumber(p.Pid), TField::OfNumber(p.ParentPid),
-                              TField::OfFlag(p.ParentValid), TField::Of(p.Name),
-                              TField::Of(p.FullName), TField::Of(p.Owner),
-                              TField::Of(p.Description), TField::Of(p.CmdLine)});
+        table.Rows.push_back(
+            {TField::OfNumber(p.Pid), TField::OfNumber(p.ParentPid), TField::OfFlag(p.ParentValid),
+             TField::Of(p.Name), TField::Of(p.FullName), TField::Of(p.Owner),
+             TField::Of(p.Description), TField::Of(p.CmdLine), TField::OfFlag(p.CmdLineCut)});
     return table;
 }
 
 TSnapshotTable Modules(TLocalPSAPI& provider, DWORD pid)
 {
-    TProcessInfo process(pid);
-    EnsureModules(provider, process);
     TSnapshotTable table{
         "modules", {"name", "full_name", "base", "size", "entry_point", "description"}, {}};
-    for (const TModuleInfo& m : process.Modules)
+    if (!CanReadProcessDetails(pid)) {
+        table.Error = ProcessRefusal;
+        return table;
+    }
+    TProcessInfo process(pid);
+    EnsureModules(provider, process);
+    for (const TModuleInfo& m : process.Modules) {
+        // The stand-in entry of a list that could not be made is no image.
+        if (!m.HasName && m.BaseAddress == 0) {
+            if (m.Name == CannotOpenProcess) table.Error = ProcessRefusal;
+            continue;
+        }
         table.Rows.push_back({TField::Of(m.Name), TField::Of(m.FullName),
                               TField::Of(FormatAddress(m.BaseAddress)),
                               TField::OfNumber(m.ImageSize),
                               TField::Of(FormatAddress(m.EntryPoint)), TField::Of(m.Description)});
+    }
     return table;
 }
 
@@ -113,8 +148,13 @@ TSnapshotTable Drivers(TLocalPSAPI& provider)
 // an empty name and the whole line as value.
 TSnapshotTable Environment(TLocalPSAPI& provider, DWORD pid)
 {
-    const TProcessInfo process(provider, pid);
     TSnapshotTable table{"env", {"variable", "value"}, {}};
+    const TProcessInfo process(provider, pid);
+    if (!CanReadProcessDetails(pid) ||
+        process.EnvironmentStrings == std::vector<AnsiString>{CannotOpenProcess}) {
+        table.Error = ProcessRefusal;
+        return table;
+    }
     for (const AnsiString& line : EnvironmentLines(process.EnvironmentStrings)) {
         const size_t equals = line.find('=');
         if (equals == AnsiString::npos || equals == 0)
@@ -128,7 +168,8 @@ TSnapshotTable Environment(TLocalPSAPI& provider, DWORD pid)
 
 void ExpectArguments(const std::vector<AnsiString>& args, size_t count)
 {
-    if (args.size() < count) throw UsageError("\"" + args[0] + "\" needs a process id; " + Usage);
+    if (args.size() < count)
+        throw UsageError("\"" + EscapeField(args[0]) + "\" needs a process id; " + Usage);
     if (args.size() > count)
         throw UsageError("unexpected argument \"" + EscapeField(args[count]) + "\"; " + Usage);
 }
@@ -136,8 +177,9 @@ void ExpectArguments(const std::vector<AnsiString>& args, size_t count)
 }  // namespace
 
 int RunSnapshotCommand(TLocalPSAPI& provider, const std::vector<AnsiString>& arguments,
-                       std::ostream& out, std::ostream& err)
+                       std::ostream& out, std::ostream& err, const AnsiString& helperImage)
 {
+    int status = SnapshotDone;
     try {
         // "--json" anywhere asks for the JSON form; the rest is the command and its argument.
         std::vector<AnsiString> args;
@@ -150,6 +192,15 @@ int RunSnapshotCommand(TLocalPSAPI& provider, const std::vector<AnsiString>& arg
         }
         if (args.empty()) throw UsageError(AnsiString("no command; ") + Usage);
         const AnsiString& command = args[0];
+        if (command == "--help" || command == "-h" || command == "--version") {
+            ExpectArguments(args, 1);
+            if (command == "--version")
+                out << "vantorel-snapshot " << GetOwnVersionText() << '\n';
+            else
+                out << Usage << "\n\n" << Help;
+            out.flush();
+            return SnapshotDone;
+        }
         TSnapshotTable table;
         if (command == "processes" || command == "dlls" || command == "drivers") {
             ExpectArguments(args, 1);
@@ -167,6 +218,26 @@ int RunSnapshotCommand(TLocalPSAPI& provider, const std::vector<AnsiString>& arg
                 table = Modules(provider, pid);
             else
                 table = Environment(provider, pid);
+            if (!table.Error.empty()) status = SnapshotRefused;
+        } else if (command == "handles" || command == "interrupts" || command == "services") {
+            const bool perProcess = command == "handles";
+            ExpectArguments(args, perProcess ? 2 : 1);
+            const DWORD pid = perProcess ? ParsePid(args[1]) : 0;
+            if (perProcess) RequireRunning(provider, pid);
+            const TSnapshotHelper helper(helperImage);
+            if (helper.Device() == INVALID_HANDLE_VALUE) {
+                err << "vantorel-snapshot: \"" << command
+                    << "\" needs the helper: " << helper.Problem() << '\n';
+                return SnapshotNoHelper;
+            }
+            if (perProcess)
+                table = HandlesTable(helper.Device(), provider, pid);
+            else if (command == "interrupts")
+                table = InterruptsTable(helper.Device(), provider);
+            else
+                table = ServicesTable(helper.Device(), provider);
+            if (!table.Error.empty())
+                status = perProcess ? SnapshotRefused : SnapshotTableUnavailable;
         } else {
             throw UsageError("unknown command \"" + EscapeField(command) + "\"; " + Usage);
         }
@@ -174,10 +245,11 @@ int RunSnapshotCommand(TLocalPSAPI& provider, const std::vector<AnsiString>& arg
             WriteJsonTable(out, table);
         else
             WriteTextTable(out, table);
+        if (!table.Error.empty()) err << "vantorel-snapshot: " << table.Error << '\n';
     } catch (const UsageError& e) {
         err << "vantorel-snapshot: " << e.Message << '\n';
         return SnapshotUsageError;
     }
     out.flush();
-    return 0;
+    return status;
 }

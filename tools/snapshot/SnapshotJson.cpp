@@ -30,6 +30,7 @@ void WriteJsonTable(std::ostream& out, const TSnapshotTable& table)
             record[table.Columns[i]] = FieldValue(row[i]);
         records.push_back(std::move(record));
     }
-    const nlohmann::ordered_json document = {{table.Name, std::move(records)}};
+    nlohmann::ordered_json document = {{table.Name, std::move(records)}};
+    if (!table.Error.empty()) document["error"] = table.Error;
     out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }

@@ -24,4 +24,5 @@ struct TSnapshotTable {
     AnsiString Name;  // the document's key in the JSON form ("processes", "modules" ...)
     std::vector<AnsiString> Columns;
     std::vector<std::vector<TSnapshotField>> Rows;
+    AnsiString Error;  // why the records could not be read ("cannot open process"); empty if read
 };

@@ -6,36 +6,7 @@
 #include "platform/linux/UserHelperStart.h"
 #include "program/app/DriverNotice.h"
 #include "program/kernel/DriverControl.h"
-
-namespace {
-
-AnsiString ErrorText(DWORD error)
-{
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, text, sizeof text, nullptr);
-    AnsiString result(text, length);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
-                               result.back() == '.' || result.back() == ' '))
-        result.pop_back();
-    return result.empty() ? "error " + IntToStr(static_cast<int>(error)) : result;
-}
-
-// The package puts the programs in PREFIX/bin and the helper in PREFIX/libexec/vantorel.
-const char kInstalledHelperFolder[] = "../libexec/vantorel/";
-
-}  // namespace
-
-AnsiString InstalledDriverPath(const AnsiString& programFile)
-{
-    const AnsiString beside = DriverImagePath(programFile);
-    if (vlinux::PathExists(beside)) return beside;
-    const size_t separator = programFile.find_last_of('/');
-    if (separator == AnsiString::npos) return beside;
-    const AnsiString installed =
-        programFile.substr(0, separator + 1) + kInstalledHelperFolder + kDriverFileName;
-    return vlinux::PathExists(installed) ? installed : beside;
-}
+#include "program/sysinfo/ThrowLastError.h"
 
 TDriverNotice MissingDriverNotice(DWORD installError)
 {
@@ -50,7 +21,8 @@ TDriverNotice MissingDriverNotice(DWORD installError)
     }
     const std::string& failure = vlinux::LastHelperStartFailure();
     notice.Status = "Kernel views are missing: the helper did not start (" +
-                    (failure.empty() ? ErrorText(installError) : AnsiString(failure)) + ")";
+                    (failure.empty() ? ShortSystemErrorText(installError) : AnsiString(failure)) +
+                    ")";
     return notice;
 }
 
@@ -75,8 +47,8 @@ AnsiString StartHelperForUser(const AnsiString& imagePath, HANDLE& handle)
     }
     const HANDLE opened = OpenDriverDevice(kDriverServiceName);
     if (opened == INVALID_HANDLE_VALUE)
-        return "The helper started but its device did not open (" + ErrorText(GetLastError()) +
-               "): kernel views stay missing";
+        return "The helper started but its device did not open (" +
+               ShortSystemErrorText(GetLastError()) + "): kernel views stay missing";
     handle = opened;
     return AnsiString();
 }

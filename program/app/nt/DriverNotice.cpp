@@ -3,11 +3,6 @@
 #include "program/app/DriverNotice.h"
 #include "program/kernel/DriverControl.h"
 
-AnsiString InstalledDriverPath(const AnsiString& programFile)
-{
-    return DriverImagePath(programFile);
-}
-
 TDriverNotice MissingDriverNotice(DWORD installError)
 {
     return TDriverNotice();
