@@ -121,7 +121,7 @@ TEST(SnapshotJson, ProcessesHoldThisTestWithTypedFields)
 
 TEST(SnapshotJson, TextsAreEscapedAndBytesThatAreNotUtf8Replaced)
 {
-    TSnapshotTable table{"things", {"text", "number", "flag", "numbers"}, {}};
+    TSnapshotTable table{"things", {"text", "number", "flag", "numbers"}, {}, {}};
     const std::string texts[] = {"tab\there", "quote \" and \\ backslash", "nul\0byte"s,
                                  "caf\xC3\xA9", "\x1b[0m"};
     for (const std::string& text : texts)

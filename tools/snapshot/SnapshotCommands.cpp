@@ -81,6 +81,7 @@ TSnapshotTable Processes(TLocalPSAPI& provider)
     TSnapshotTable table{"processes",
                          {"pid", "parent_pid", "parent_valid", "name", "full_name", "owner",
                           "description", "command_line", "cmdline_cut"},
+                         {},
                          {}};
     for (const TProcessInfo& p : processes)
         table.Rows.push_back(
@@ -93,7 +94,7 @@ TSnapshotTable Processes(TLocalPSAPI& provider)
 TSnapshotTable Modules(TLocalPSAPI& provider, DWORD pid)
 {
     TSnapshotTable table{
-        "modules", {"name", "full_name", "base", "size", "entry_point", "description"}, {}};
+        "modules", {"name", "full_name", "base", "size", "entry_point", "description"}, {}, {}};
     if (!CanReadProcessDetails(pid)) {
         table.Error = ProcessRefusal;
         return table;
@@ -119,7 +120,7 @@ TSnapshotTable UsedDLLs(TLocalPSAPI& provider)
     std::vector<TProcessInfo> processes;
     std::vector<TLoadedDLL> dlls;
     EnsureUsedDLLs(provider, processes, dlls);
-    TSnapshotTable table{"dlls", {"name", "full_name", "refs", "description", "pids"}, {}};
+    TSnapshotTable table{"dlls", {"name", "full_name", "refs", "description", "pids"}, {}, {}};
     for (const TLoadedDLL& dll : dlls) {
         std::vector<uint64_t> pids;
         for (const TDLLProcess& user : dll.Users)
@@ -135,7 +136,7 @@ TSnapshotTable Drivers(TLocalPSAPI& provider)
 {
     std::vector<TDriverInfo> drivers;
     EnsureDrivers(provider, drivers);
-    TSnapshotTable table{"drivers", {"name", "full_name", "base", "size", "description"}, {}};
+    TSnapshotTable table{"drivers", {"name", "full_name", "base", "size", "description"}, {}, {}};
     for (const TDriverInfo& d : drivers)
         table.Rows.push_back({TField::Of(d.Name), TField::Of(d.FullName),
                               TField::Of(FormatAddress(d.ImageBase)), TField::OfNumber(d.ImageSize),
@@ -148,7 +149,7 @@ TSnapshotTable Drivers(TLocalPSAPI& provider)
 // an empty name and the whole line as value.
 TSnapshotTable Environment(TLocalPSAPI& provider, DWORD pid)
 {
-    TSnapshotTable table{"env", {"variable", "value"}, {}};
+    TSnapshotTable table{"env", {"variable", "value"}, {}, {}};
     const TProcessInfo process(provider, pid);
     if (!CanReadProcessDetails(pid) ||
         process.EnvironmentStrings == std::vector<AnsiString>{CannotOpenProcess}) {

@@ -13,7 +13,7 @@ using TField = TSnapshotField;
 
 TSnapshotTable HandlesTable(HANDLE device, TLocalPSAPI& provider, DWORD pid)
 {
-    TSnapshotTable table{"handles", {"handle", "type", "name"}, {}};
+    TSnapshotTable table{"handles", {"handle", "type", "name"}, {}, {}};
     TProcessInfo process(provider, pid);
     if (!CanReadProcessDetails(pid)) {
         table.Error = ProcessRefusal;
@@ -31,7 +31,7 @@ TSnapshotTable HandlesTable(HANDLE device, TLocalPSAPI& provider, DWORD pid)
 TSnapshotTable InterruptsTable(HANDLE device, TLocalPSAPI& provider)
 {
     TSnapshotTable table{
-        "interrupts", {"vector", "name", "handler", "type", "attributes", "driver"}, {}};
+        "interrupts", {"vector", "name", "handler", "type", "attributes", "driver"}, {}, {}};
     std::vector<TDriverInfo> drivers;
     std::vector<TIDTEntry> entries;
     const DWORD error = ReadIDT(device, provider, drivers, entries);
@@ -46,7 +46,7 @@ TSnapshotTable InterruptsTable(HANDLE device, TLocalPSAPI& provider)
 
 TSnapshotTable ServicesTable(HANDLE device, TLocalPSAPI& provider)
 {
-    TSnapshotTable table{"services", {"number", "name", "handler", "stack", "driver"}, {}};
+    TSnapshotTable table{"services", {"number", "name", "handler", "stack", "driver"}, {}, {}};
     std::vector<TDriverInfo> drivers;
     std::vector<TNTCallDescriptor> entries;
     const DWORD error = ReadServiceTable(device, provider, drivers, entries);
