@@ -2,6 +2,7 @@
 
 #include "platform/rtl/FormatText.h"
 #include "program/app/TreeImages.h"
+#include "program/kernel/KernelTableProblems.h"
 
 TTableRow IDTRow(const TIDTEntry& entry)
 {
@@ -17,6 +18,10 @@ void FillIDTPage(TCustomListView* detailList, HANDLE driverHandle, TLocalPSAPI& 
                  std::vector<TDriverInfo>& drivers, std::vector<TIDTEntry>& entries,
                  TKernelAccess& kernel)
 {
-    ReadIDT(driverHandle, provider, drivers, entries, kernel);
+    const DWORD error = ReadIDT(driverHandle, provider, drivers, entries, kernel);
+    if (entries.empty() && error != ERROR_SUCCESS) {
+        AddTableRow(detailList, NoticeRow("<" + InterruptTableProblem(error) + ">"));
+        return;
+    }
     for (const TIDTEntry& entry : entries) AddTableRow(detailList, IDTRow(entry));
 }

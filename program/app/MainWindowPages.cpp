@@ -2,6 +2,7 @@
 // the General info list.
 #include "program/app/MainWindow.h"
 #include "program/app/HandlesTab.h"
+#include "program/app/PageNotices.h"
 #include "program/app/TreeImages.h"
 #include "program/sysinfo/ProcessProperties.h"
 
@@ -147,6 +148,8 @@ void TfrmMainWindow::FillDriversPage()
 void TfrmMainWindow::FillUsedDLLsPage()
 {
     EnsureUsedDLLs();
+    const AnsiString notice = UsedDLLsNotice();
+    if (!notice.empty()) AddRow(DetailListView, notice, "", "", tiMissing, nullptr);
     for (size_t i = 0; i < FUsedDLLs.size(); ++i) {
         const TLoadedDLL& dll = FUsedDLLs[i];
         AddRow(DetailListView, dll.FullName, IntToStr(static_cast<long long>(dll.Users.size())),

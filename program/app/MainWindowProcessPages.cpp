@@ -31,6 +31,11 @@ void TfrmMainWindow::FillProcessDLLsTab(int processIndex)
     EnsureModules(processIndex);
     const std::vector<TModuleInfo>& modules =
         FProcesses.at(static_cast<size_t>(processIndex)).Modules;
+    // A list that could not be made is one stand-in entry: its text says why the tab is empty.
+    if (modules.size() == 1 && !modules[0].HasName) {
+        AddRow(ProcessDLLsListView, modules[0].FullName, "", "", "", tiMissing, nullptr);
+        return;
+    }
     // The first module is the process's own image: the General info page shows it.
     for (size_t m = 1; m < modules.size(); ++m) {
         const TModuleInfo& module = modules[m];

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/FormatText.h"
 #include "program/app/TreeImages.h"
+#include "program/kernel/KernelTableProblems.h"
 
 TTableRow ServiceRow(const TNTCallDescriptor& entry, TSystemTables tables)
 {
@@ -17,7 +18,11 @@ void FillServiceTablePage(TCustomListView* detailList, HANDLE driverHandle, TLoc
                           std::vector<TDriverInfo>& drivers,
                           std::vector<TNTCallDescriptor>& entries, TKernelAccess& kernel)
 {
-    ReadServiceTable(driverHandle, provider, drivers, entries, kernel);
+    const DWORD error = ReadServiceTable(driverHandle, provider, drivers, entries, kernel);
+    if (entries.empty() && error != ERROR_SUCCESS) {
+        AddTableRow(detailList, NoticeRow("<" + ServiceTableProblem(error) + ">"));
+        return;
+    }
     const TSystemTables tables = RunningNameTables();
     for (const TNTCallDescriptor& entry : entries)
         AddTableRow(detailList, ServiceRow(entry, tables));

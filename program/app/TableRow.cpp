@@ -1,6 +1,15 @@
 #include "program/app/TableRow.h"
 
+#include "program/app/TreeImages.h"
 #include "program/components/ListRows.h"
+
+TTableRow NoticeRow(const AnsiString& notice)
+{
+    TTableRow row;
+    row.SubItems = {notice};
+    row.ImageIndex = tiNone;
+    return row;
+}
 
 TListItem* AddTableRow(TCustomListView* list, const TTableRow& row, void* data)
 {

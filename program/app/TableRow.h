@@ -12,6 +12,10 @@ struct TTableRow {
     int ImageIndex = -1;
 };
 
+// The row that stands for a table that could not be read: no caption, and why in the first
+// text column.
+TTableRow NoticeRow(const AnsiString& notice);
+
 class TCustomListView;
 class TListItem;
 

@@ -1,6 +1,10 @@
 // The main window over recorded replies: the tree, the pages, the commands.
 #include "tests/app/MainWindowFixture.h"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "program/app/PropertyDlg.h"
 #include "program/app/TreeImages.h"
 #include "program/sysinfo/FileHelpers.h"
@@ -333,6 +337,73 @@ TEST_F(MainWindowFixture, ProcessDLLsTabSkipsTheExecutable)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Kind, nkModule);
     EXPECT_EQ(item->Index, 1);
+}
+
+// A module list that could not be made shows one row that says why, not an empty tab: a
+// kernel thread has no address space, another user's process cannot be opened.
+TEST_F(MainWindowFixture, AnEmptyProcessDLLsTabSaysWhy)
+{
+    TRecordedProcess& kernelThread = Provider->AddProcess(2, "/unused", 0);
+    kernelThread.Modules.clear();
+    kernelThread.HasShownName = true;
+    kernelThread.ShownName = kernelThread.ShownFullName = "[kthreadd]";
+    TRecordedProcess& refused = Provider->AddProcess(7, "/vt/sbin/other", 0x400000);
+    refused.FullAccess = false;
+    refused.HasShownName = true;
+    refused.ShownName = "other";
+    refused.ShownFullName = "/vt/sbin/other";
+    OpenWindow();
+    const struct {
+        const char* Process;
+        std::string Row;
+    } cases[] = {
+        {"[kthreadd]", std::string(ModuleListPlaceholder(ERROR_PARTIAL_COPY)) + "|||"},
+        {"other", "<cannot open process>|||"},
+    };
+    for (const auto& c : cases) {
+        Select(ProcessNode(c.Process));
+        EXPECT_EQ(Rows(Window->ProcessDLLsListView), Strings{c.Row}) << c.Process;
+        EXPECT_EQ(Window->ProcessDLLsListView->Items()[0]->Data(), nullptr);
+        EXPECT_EQ(Window->ProcessDLLsListView->Items()[0]->ImageIndex(), tiMissing);
+    }
+    EXPECT_EQ(ModuleListPlaceholder(ERROR_PARTIAL_COPY),
+              std::string("<no address space: a kernel thread, or a process that has ended>"));
+}
+
+// An ordinary user's Used DLLs page counts only the processes it can read, and says so in its
+// first row; root's lists the libraries alone.
+TEST_F(MainWindowFixture, UsedDLLsSayWhenOnlyTheUsersOwnProcessesAreCounted)
+{
+    const auto firstRow = [this] {
+        OpenWindow();
+        Select(Root("Used DLLs"));
+        return Rows(Window->DetailListView).front();
+    };
+    if (geteuid() != 0) {
+        EXPECT_EQ(firstRow().rfind("<only your own processes are counted", 0), 0u);
+        return;
+    }
+    EXPECT_EQ(firstRow(), "/vt/lib/libc.so.6|2|");
+    Window.reset();
+    RecordMachine();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0)
+            _exit(120);
+        const bool told =
+            firstRow() ==
+            "<only your own processes are counted: other users' libraries need root (start "
+            "Vantorel with sudo)>||";
+        Window.reset();
+        _exit(told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(MainWindowFixture, EnvironmentTabTakesTheFirstValueOfEachName)

@@ -128,5 +128,9 @@ TEST_F(WindowKernelPages, TheKernelBranchShowsTheServiceTable)
     TTreeNode* idt = Child(kernel, "IDT");
     ASSERT_NE(idt, nullptr);
     Select(idt);
-    EXPECT_TRUE(list.Items().Count() == 0 || list.Items().Count() == 256);
+    // The whole table, or one row that says why it cannot be read.
+    ASSERT_TRUE(list.Items().Count() == 1 || list.Items().Count() == 256);
+    if (list.Items().Count() == 1) {
+        EXPECT_EQ(list.Items()[0]->SubItems().Get(0).rfind("<the kernel", 0), 0u);
+    }
 }

@@ -10,6 +10,8 @@
 #include "program/app/InterruptTablePage.h"
 #include "program/app/TreeImages.h"
 #include "program/kernel/InterruptTable.h"
+#include "platform/linux/ProcRoot.h"
+#include "tests/support/KernelFixtures.h"
 #include "tests/support/RecordedPSAPI.h"
 
 namespace {
@@ -78,6 +80,7 @@ TDriverInfo Driver(const char* name, DWORD_PTR base, DWORD_PTR size)
 class TRecordedIDT : public TKernelAccess {
 public:
     bool Succeeds = true;
+    DWORD Error = ERROR_NOT_SUPPORTED;  // what a failed request leaves as the last error
     std::vector<unsigned char> Reply;
     int Requests = 0;
     DWORD LastCode = 0;
@@ -90,7 +93,10 @@ public:
         LastCode = code;
         LastOutputBytes = outputBytes;
         bytesReturned = 0;
-        if (!Succeeds || Reply.size() > outputBytes) return false;
+        if (!Succeeds || Reply.size() > outputBytes) {
+            SetLastError(Error);
+            return false;
+        }
         std::memcpy(output, Reply.data(), Reply.size());
         bytesReturned = static_cast<DWORD>(Reply.size());
         return true;
@@ -345,6 +351,48 @@ TEST(InterruptTable, PageRowsGoToTheList)
     EXPECT_EQ(item->SubItems().Get(3), "DPL=0 NP");
     EXPECT_EQ(item->ImageIndex(), tiNone);
     EXPECT_EQ(item->Data(), nullptr);
+}
+
+// A table that cannot be read leaves one row on the page, saying why: no /proc/kcore, a kernel
+// that hides the table's symbol (the core is there), a refusal, or no helper.
+TEST(InterruptTable, AnEmptyPageSaysWhy)
+{
+    TTempFolder proc;
+    struct Case {
+        bool Core;
+        DWORD Error;
+        HANDLE Device;
+        const char* Notice;
+    };
+    const Case cases[] = {
+        {false, ERROR_NOT_SUPPORTED, OpenDevice(),
+         "<the kernel offers no /proc/kcore to read the interrupt table from>"},
+        {true, ERROR_NOT_SUPPORTED, OpenDevice(),
+         "<the kernel does not say where its interrupt table is (no idt_table in "
+         "/proc/kallsyms)>"},
+        {true, ERROR_ACCESS_DENIED, OpenDevice(),
+         "<the kernel did not let the helper read the interrupt table>"},
+        {true, ERROR_SUCCESS, INVALID_HANDLE_VALUE, "<the helper does not run>"},
+    };
+    for (const Case& c : cases) {
+        if (c.Core) WriteText(proc / "kcore", "");
+        vlinux::SetProcRoot(proc.Path());
+        std::vector<TDriverInfo> drivers = {Driver("vmlinux", 0x1000, 0x1000)};
+        TLocalPSAPI provider;
+        TRecordedIDT kernel;
+        kernel.Succeeds = false;
+        kernel.Error = c.Error;
+        std::vector<TIDTEntry> entries;
+        TListView list(nullptr);
+        FillIDTPage(&list, c.Device, provider, drivers, entries, kernel);
+        vlinux::SetProcRoot("/proc");
+        EXPECT_TRUE(entries.empty());
+        ASSERT_EQ(list.Items().Count(), 1) << c.Notice;
+        EXPECT_EQ(list.Items()[0]->Caption(), "");
+        EXPECT_EQ(list.Items()[0]->SubItems().Get(0), c.Notice);
+        EXPECT_EQ(list.Items()[0]->ImageIndex(), tiNone);
+        EXPECT_EQ(list.Items()[0]->Data(), nullptr);
+    }
 }
 
 TEST(InterruptTable, TheDriverListIsMadeFirstForTheOwnerNames)

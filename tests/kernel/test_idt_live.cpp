@@ -1,5 +1,5 @@
 // The IDT page on the live machine: the helper reads the table where the kernel exposes it
-// (/proc/kcore and its symbol); elsewhere the request fails and the page stays empty.
+// (/proc/kcore and its symbol); elsewhere the request fails and the page says why.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,11 +22,20 @@ TEST_F(LiveIDT, ThePageShowsTheWholeTableOrNothing)
     FillIDTPage(&list, Driver, provider, drivers, entries);
 
     struct stat core;
-    if (stat("/proc/kcore", &core) != 0) {
+    const bool noCore = stat("/proc/kcore", &core) != 0;
+    if (noCore) {
         EXPECT_TRUE(entries.empty()) << "no kernel core to read the table from";
     }
     if (entries.empty()) {
-        EXPECT_EQ(list.Items().Count(), 0);
+        // One row says why.
+        ASSERT_EQ(list.Items().Count(), 1);
+        const AnsiString notice = list.Items()[0]->SubItems().Get(0);
+        if (noCore) {
+            EXPECT_EQ(notice,
+                      "<the kernel offers no /proc/kcore to read the interrupt table from>");
+        } else {
+            EXPECT_EQ(notice.rfind("<the kernel", 0), 0u) << notice;
+        }
         return;
     }
     ASSERT_EQ(entries.size(), 256u);

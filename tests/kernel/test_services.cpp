@@ -56,7 +56,10 @@ public:
         OutputBytes.push_back(outputBytes);
         bytesReturned = 0;
         if (code == IOCTL_GET_SERVICE_COUNT) {
-            if (!CountSucceeds || outputBytes < 4) return false;
+            if (!CountSucceeds || outputBytes < 4) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return false;
+            }
             std::memcpy(output, &Count, 4);
             bytesReturned = CountBytes;
             return true;
@@ -248,8 +251,17 @@ TEST(ServiceTable, FailuresLeaveTheTableEmptyUntilTheNextRead)
     ReadServiceTable(OpenDevice(), provider, drivers, entries, kernel);
     EXPECT_TRUE(entries.empty());
 
+    // The page says why it has nothing to show.
+    kernel.CountSucceeds = false;
+    TListView list(nullptr);
+    FillServiceTablePage(&list, OpenDevice(), provider, drivers, entries, kernel);
+    ASSERT_EQ(list.Items().Count(), 1);
+    EXPECT_EQ(list.Items()[0]->SubItems().Get(0),
+              "<the kernel did not let the helper read the service table>");
+    kernel.CountSucceeds = true;
+
     kernel.TableSucceeds = true;
-    ReadServiceTable(OpenDevice(), provider, drivers, entries, kernel);
+    EXPECT_EQ(ReadServiceTable(OpenDevice(), provider, drivers, entries, kernel), ERROR_SUCCESS);
     EXPECT_EQ(entries.size(), 211u);
     EXPECT_EQ(ServiceName(entries[210], TSystemTables::NT4), "NtYieldExecution");
 }
