@@ -1,8 +1,6 @@
 // The main window over recorded replies: the tree, the pages, the commands.
 #include "tests/app/MainWindowFixture.h"
 
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "program/app/PropertyDlg.h"
@@ -10,6 +8,7 @@
 #include "program/sysinfo/FileHelpers.h"
 #include "program/components/WaitCursor.h"
 #include "program/sysinfo/ThrowLastError.h"
+#include "tests/support/AsUser.h"
 
 using Strings = std::vector<std::string>;
 
@@ -386,24 +385,15 @@ TEST_F(MainWindowFixture, UsedDLLsSayWhenOnlyTheUsersOwnProcessesAreCounted)
     EXPECT_EQ(firstRow(), "/vt/lib/libc.so.6|2|");
     Window.reset();
     RecordMachine();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-            setresuid(nobody, nobody, nobody) != 0)
-            _exit(120);
-        const bool told =
-            firstRow() ==
-            "<only your own processes are counted: other users' libraries need root (start "
-            "Vantorel with sudo)>||";
-        Window.reset();
-        _exit(told ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(AsUser(kNobodyUid,
+                     [&] {
+                         const bool told = firstRow() ==
+                                           "<only your own processes are counted: other users' "
+                                           "libraries need root (start Vantorel with sudo)>||";
+                         Window.reset();
+                         return told ? 0 : 1;
+                     }),
+              0);
 }
 
 TEST_F(MainWindowFixture, EnvironmentTabTakesTheFirstValueOfEachName)

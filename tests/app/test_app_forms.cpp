@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/linux/Capabilities.h"
@@ -14,6 +12,7 @@
 #include "program/app/EnvironmentRows.h"
 #include "program/app/PropertyDlg.h"
 #include "program/app/Startup.h"
+#include "tests/support/AsUser.h"
 
 using Strings = std::vector<std::string>;
 
@@ -111,20 +110,11 @@ TEST(Startup, StartsWithoutAQuestionForRootAndForAnOrdinaryUser)
     EXPECT_EQ(EnableDebugPrivilege(), vlinux::CanReadEveryProcess());
     EXPECT_EQ(StartsWithoutAsking(), 0);
     if (geteuid() != 0) return;  // already the ordinary user
-    const uid_t nobody = 65534;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-            setresuid(nobody, nobody, nobody) != 0)
-            _exit(120);
-        if (EnableDebugPrivilege()) _exit(121);  // the user must lack what NT would ask for
-        _exit(StartsWithoutAsking());
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused to start, 2: asked, 12x: not a plain user";
+    const int started = AsUser(kNobodyUid, [] {
+        if (EnableDebugPrivilege()) return 121;  // the user must lack what NT would ask for
+        return StartsWithoutAsking();
+    });
+    EXPECT_EQ(started, 0) << "1: refused to start, 2: asked, 12x: not a plain user";
 }
 
 TEST(Startup, EffectiveCapabilitiesFromTheStatusFile)

@@ -28,6 +28,7 @@
 #include "platform/linux/UserHelperStart.h"
 #include "program/app/DriverNotice.h"
 #include "program/kernel/DriverControl.h"
+#include "tests/support/AsUser.h"
 #include "shared/KvoLinuxHelper.h"
 #include "shared/KvoProtocol.h"
 
@@ -132,22 +133,6 @@ int Connect(const std::string& path, int32_t& greeting, int& fd)
         reply.Magic == KVO_FRAME_REPLY_MAGIC)
         greeting = reply.Status;
     return 0;
-}
-
-// Runs body in a child that has become uid (and gid uid), and gives its exit status.
-template <class Body>
-int AsUser(uid_t uid, Body body)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
-            setresuid(uid, uid, uid) != 0)
-            _exit(120);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class HelperForUser : public ::testing::Test {

@@ -3,10 +3,8 @@
 // by another program is not taken, root starts one for the run and stops it, and an ordinary
 // user without a helper is told what to do. Every JSON document is parsed back.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +16,7 @@
 #include "program/kernel/DriverControl.h"
 #include "program/sysinfo/LocalPSAPI.h"
 #include "shared/KvoLinuxHelper.h"
+#include "tests/support/AsUser.h"
 #include "tests/support/KernelFixtures.h"
 #include "tools/snapshot/SnapshotCommands.h"
 
@@ -96,17 +95,23 @@ void ExpectOwnFileAmongHandles(const TCommandRun& run, int fd, const std::string
     EXPECT_TRUE(found) << "descriptor " << fd << " not listed";
 }
 
-}  // namespace
-
-TEST_F(SnapshotKernel, AHelperThatRunsIsAskedAndLeftRunning)
+// Opens a file in folder and asks for our own handles while it is open.
+void ExpectAFileOpenedHereAmongOurHandles(const TTempFolder& folder)
 {
-    StartHelper(false);
-    const std::string path = Folder / "probe";
+    const std::string path = folder / "probe";
     WriteText(path, "x");
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ExpectOwnFileAmongHandles(RunCommand({"--json", "handles", IntToStr(getpid())}), fd, path);
     close(fd);
+}
+
+}  // namespace
+
+TEST_F(SnapshotKernel, AHelperThatRunsIsAskedAndLeftRunning)
+{
+    StartHelper(false);
+    ExpectAFileOpenedHereAmongOurHandles(Folder);
 
     // The text form: a header, then one row per descriptor.
     const TCommandRun text = RunCommand({"handles", IntToStr(getpid())});
@@ -169,12 +174,7 @@ TEST_F(SnapshotKernel, AHelperHeldByAnotherProgramIsNotTaken)
 TEST_F(SnapshotKernel, RootStartsAHelperForTheRunAndStopsIt)
 {
     ASSERT_FALSE(HelperAnswers());
-    const std::string path = Folder / "probe";
-    WriteText(path, "x");
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ExpectOwnFileAmongHandles(RunCommand({"--json", "handles", IntToStr(getpid())}), fd, path);
-    close(fd);
+    ExpectAFileOpenedHereAmongOurHandles(Folder);
     EXPECT_FALSE(HelperAnswers()) << "the helper started for the run still runs";
 
     const TCommandRun missing = RunCommand({"services"}, (Folder / "no-such-helper").c_str());
@@ -191,22 +191,15 @@ TEST_F(SnapshotKernel, AnOrdinaryUserWithoutAHelperIsToldThatItNeedsRoot)
     // The run folder must be reachable for the user to find no helper there (not a refusal).
     MakeFolders(Folder / "run");
     chmod(Folder.Path().c_str(), 0755);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-            setresuid(nobody, nobody, nobody) != 0)
-            _exit(120);
-        const TCommandRun run = RunCommand({"--json", "handles", IntToStr(getpid())});
-        const bool told = run.Err ==
-                          "vantorel-snapshot: \"handles\" needs the helper: no helper "
-                          "runs, and starting one needs root (run vantorel-snapshot "
-                          "with sudo)\n";
-        _exit(run.ExitCode == SnapshotNoHelper && run.Out.empty() && told ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(
+        AsUser(kNobodyUid,
+               [] {
+                   const TCommandRun run = RunCommand({"--json", "handles", IntToStr(getpid())});
+                   const bool told = run.Err ==
+                                     "vantorel-snapshot: \"handles\" needs the helper: no "
+                                     "helper runs, and starting one needs root (run "
+                                     "vantorel-snapshot with sudo)\n";
+                   return run.ExitCode == SnapshotNoHelper && run.Out.empty() && told ? 0 : 1;
+               }),
+        0);
 }
