@@ -79,6 +79,11 @@ UserHelperStart PkexecOutcome(int exitStatus, const std::string& errorText) {
     const std::string line = FirstLine(errorText);
     if (exitStatus == kPkexecDismissed) {
         result.Outcome = UserHelperOutcome::Dismissed;
+    } else if (errorText.find("Error getting authority") != std::string::npos) {
+        // pkexec asks polkit over the system bus before anything else; without the bus its
+        // reason reads "Could not connect: No such file or directory", which names no file of
+        // ours.
+        result.Outcome = UserHelperOutcome::NoPolkit;
     } else if (errorText.find("No authentication agent") != std::string::npos ||
                errorText.find("textual authentication agent") != std::string::npos) {
         // No agent in the session, and no terminal for pkexec's own.

@@ -12,6 +12,7 @@ enum class UserHelperOutcome {
     Dismissed,  // the authentication dialog was dismissed
     Refused,    // polkit did not authorise it
     NoAgent,    // no authentication agent runs in this session
+    NoPolkit,   // pkexec cannot reach polkit: no system bus, or no polkit daemon on it
     NoPkexec,   // pkexec is not installed
     Failed,     // anything else; the reason says what
 };

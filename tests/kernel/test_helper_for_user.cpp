@@ -292,6 +292,17 @@ TEST(PkexecOutcome, ExitStatusAndErrorTextTellWhatHappened)
         {127, "Cannot run program /x: No such file or directory\n", UserHelperOutcome::Failed,
          "No such file or directory"},
         {1, "", UserHelperOutcome::Failed, "pkexec ended with status 1"},
+        // No system bus, or no polkit daemon on it.
+        {127,
+         "Error getting authority: Error initializing authority: Could not connect: No such "
+         "file or directory\n",
+         UserHelperOutcome::NoPolkit, "No such file or directory"},
+        {127,
+         "Error getting authority: Error initializing authority: "
+         "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name "
+         "org.freedesktop.PolicyKit1 was not provided by any .service files\n",
+         UserHelperOutcome::NoPolkit,
+         "The name org.freedesktop.PolicyKit1 was not provided by any .service files"},
     };
     for (const auto& c : cases) {
         const vlinux::UserHelperStart start = vlinux::PkexecOutcome(c.Status, c.ErrorText);
@@ -390,6 +401,28 @@ TEST(PkexecLaunch, WithoutAnAgentTheViewerIsToldAndNothingStays)
               0);
     struct stat info;
     EXPECT_NE(lstat(UserFolder(nobody).c_str(), &info), 0) << "a helper was left for nobody";
+}
+
+// Where polkit does not run (no system bus, or no daemon on it, as in many containers), the
+// Authenticate command says so instead of naming a file that is missing.
+TEST(PkexecLaunch, WithoutPolkitTheViewerSaysSo)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the start as another user";
+    if (!vlinux::CanAuthenticateToStartHelper()) GTEST_SKIP() << "pkexec is not installed";
+    if (PolkitDaemonRuns()) GTEST_SKIP() << "polkit runs here";
+    EXPECT_EQ(AsUser(kNobodyUid,
+                     [] {
+                         HANDLE handle = INVALID_HANDLE_VALUE;
+                         const AnsiString status = ::StartHelperForUser(kHelper, handle);
+                         std::fprintf(stderr, "status: %s\n", status.c_str());
+                         return status == "Authentication needs polkit, which does not run "
+                                          "here (no system bus or no polkit daemon): kernel "
+                                          "views stay missing (start Vantorel with sudo)" &&
+                                        handle == INVALID_HANDLE_VALUE
+                                    ? 0
+                                    : 1;
+                     }),
+              0);
 }
 
 // The viewer finds its helper beside itself (the build folder), else where the package puts it.

@@ -39,6 +39,9 @@ AnsiString StartHelperForUser(const AnsiString& imagePath, HANDLE& handle)
         case vlinux::UserHelperOutcome::NoAgent:
             return "No authentication agent runs: kernel views stay missing (start Vantorel "
                    "with sudo)";
+        case vlinux::UserHelperOutcome::NoPolkit:
+            return "Authentication needs polkit, which does not run here (no system bus or no "
+                   "polkit daemon): kernel views stay missing (start Vantorel with sudo)";
         case vlinux::UserHelperOutcome::NoPkexec:
             return "pkexec is not installed: kernel views need root (start Vantorel with sudo)";
         case vlinux::UserHelperOutcome::Failed:
