@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/linux/SockDiag.h"
+
 namespace {
 
 constexpr auto kTablesLifetime = std::chrono::seconds(1);
@@ -118,6 +120,12 @@ const TSocketNames& TObjectNamer::SocketNames(int processDir) {
                  {"net/tcp6", TInetTable::Tcp6},
                  {"net/udp", TInetTable::Udp},
                  {"net/udp6", TInetTable::Udp6}};
+    // The kernel's binary records where it gives them; the text tables only where it refuses.
+    const int diag = OpenSockDiag(processDir);
+    const bool read = diag >= 0 && ReadSockDiagNames(diag, tables.Names);
+    if (diag >= 0) close(diag);
+    if (read) return tables.Names;
+    tables.Names.clear();
     std::string text;
     for (const auto& inet : kInet) {
         if (ReadTextAt(processDir, inet.File, text)) ParseInetTable(inet.Table, text, tables.Names);

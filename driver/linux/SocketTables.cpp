@@ -95,25 +95,50 @@ void ParseInetTable(TInetTable table, const std::string& text, TSocketNames& nam
     }
 }
 
+namespace {
+
+bool HexDigits(const std::string& field, size_t count) {
+    return field.size() == count &&
+           field.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+}
+
+// "Num: RefCount Protocol Flags Type St Inode": every field in the form the kernel prints it.
+bool UnixLineHead(std::istringstream& stream, uint64_t& inode) {
+    std::string num, refCount, protocol, flags, type, state, inodeField;
+    if (!(stream >> num >> refCount >> protocol >> flags >> type >> state >> inodeField))
+        return false;
+    return num.size() >= 2 && num.back() == ':' &&
+           HexDigits(num.substr(0, num.size() - 1), num.size() - 1) && HexDigits(refCount, 8) &&
+           HexDigits(protocol, 8) && HexDigits(flags, 8) && HexDigits(type, 4) &&
+           HexDigits(state, 2) && ParseDecimal(inodeField, inode) && inode != 0;
+}
+
+}  // namespace
+
 void ParseUnixTable(const std::string& text, TSocketNames& names) {
+    // A name may hold a newline, which ends its line early and starts one of the name's making:
+    // a line that is not whole in the kernel's form names nothing, and an inode listed twice
+    // (a real line and a forged one) names nothing either.
+    std::unordered_map<uint64_t, std::string> seen;
+    std::unordered_map<uint64_t, bool> twice;
     std::istringstream lines(text);
     std::string line;
     std::getline(lines, line);  // the header
     while (std::getline(lines, line)) {
-        // Num RefCount Protocol Flags Type St Inode [Path]; the path is the rest of the line.
         std::istringstream stream(line);
-        std::string field;
         uint64_t inode = 0;
-        bool parsed = true;
-        for (int i = 0; i < 7 && parsed; ++i) {
-            if (!(stream >> field)) parsed = false;
+        if (!UnixLineHead(stream, inode)) continue;
+        if (seen.count(inode)) {
+            twice[inode] = true;
+            continue;
         }
-        if (!parsed) continue;
-        if (!ParseDecimal(field, inode) || inode == 0) continue;
         std::string path;
         std::getline(stream, path);
         const size_t start = path.find_first_not_of(' ');
-        if (start == std::string::npos) continue;  // no path: the socket has no name
-        names[inode] = "UNIX " + path.substr(start);
+        seen[inode] = start == std::string::npos ? std::string() : path.substr(start);
+    }
+    for (const auto& [inode, path] : seen) {
+        if (path.empty() || twice.count(inode)) continue;  // no path: the socket has no name
+        names[inode] = "UNIX " + path;
     }
 }

@@ -3,7 +3,19 @@
 // descriptor is read afresh on every request.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
 
 #include "tests/support/KernelFixtures.h"
 #include "driver/linux/ObjectNames.h"
@@ -96,4 +108,84 @@ TEST_F(NamerFixture, SocketsAreNamedFromTheirOwnNamespacesTables)
         EXPECT_EQ(NameOf(namer, 90, 4, TNameResult::Named),
                   "TCP 127.0.0.1:8080 -> 127.0.0.1:80 ESTABLISHED");
     }
+}
+
+// On the live machine: a socket whose abstract name holds a newline and a line of its making
+// names neither our unnamed socket nor a path; each socket is named by what the kernel holds.
+TEST(LiveObjectNamer, ASocketNameForgesNoOtherName)
+{
+    const int unnamed = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(unnamed, 0);
+    struct stat info;
+    ASSERT_EQ(fstat(unnamed, &info), 0);
+    const std::string tag = std::to_string(getpid());
+    const std::string forged = "x" + tag +
+                               "\n0000000000000000: 00000002 00000000 00010000 0001 01 " +
+                               std::to_string(info.st_ino) + " /run/FORGED-" + tag;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, forged.data(), forged.size());  // abstract: a 0 first
+    const int forger = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(forger, 0);
+    ASSERT_EQ(bind(forger, reinterpret_cast<sockaddr*>(&address),
+                   static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + forged.size())),
+              0);
+
+    TObjectNamer namer("/proc");
+    std::string name;
+    ASSERT_EQ(namer.Name(static_cast<uint32_t>(getpid()), static_cast<uint32_t>(unnamed), name),
+              TNameResult::Named);
+    EXPECT_EQ(name, "socket:[" + std::to_string(info.st_ino) + "]");
+    ASSERT_EQ(namer.Name(static_cast<uint32_t>(getpid()), static_cast<uint32_t>(forger), name),
+              TNameResult::Named);
+    std::string shown = forged;
+    shown.replace(shown.find('\n'), 1, "\\n");
+    EXPECT_EQ(name, "UNIX @" + shown);
+    close(forger);
+    close(unnamed);
+}
+
+// A process in a network namespace of its own: its socket is named from that namespace's
+// records (the helper enters it only in a thread of its own, and stays in its own).
+TEST(LiveObjectNamer, ASocketOfAnotherNetworkNamespace)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "a network namespace of its own needs root";
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        int port = 0;
+        int fd = -1;
+        if (unshare(CLONE_NEWNET) == 0) {
+            fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in any = {};
+            any.sin_family = AF_INET;
+            socklen_t length = sizeof any;
+            if (bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 &&
+                listen(fd, 1) == 0 &&
+                getsockname(fd, reinterpret_cast<sockaddr*>(&any), &length) == 0)
+                port = ntohs(any.sin_port);
+        }
+        const int answer[2] = {fd, port};
+        if (write(report[1], answer, sizeof answer) != sizeof answer) _exit(1);
+        for (;;) pause();
+    }
+    close(report[1]);
+    int answer[2] = {-1, 0};
+    ASSERT_EQ(read(report[0], answer, sizeof answer), static_cast<ssize_t>(sizeof answer));
+    close(report[0]);
+    const auto ownNamespace = [] {
+        char link[64] = {};
+        return readlink("/proc/self/ns/net", link, sizeof link - 1) > 0 ? std::string(link) : "";
+    };
+    const std::string before = ownNamespace();
+
+    TObjectNamer namer("/proc");
+    std::string name;
+    EXPECT_EQ(namer.Name(static_cast<uint32_t>(child), static_cast<uint32_t>(answer[0]), name),
+              TNameResult::Named);
+    EXPECT_EQ(name, "TCP 0.0.0.0:" + std::to_string(answer[1]) + " LISTEN");
+    EXPECT_EQ(ownNamespace(), before);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }

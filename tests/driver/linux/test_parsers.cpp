@@ -1,10 +1,19 @@
 // The helper's pure parts: socket tables, name conversion and the framing.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
+#include <sys/socket.h>
+
 #include <cstring>
 
 #include "driver/linux/DeviceServer.h"
 #include "driver/linux/ObjectNames.h"
+#include "driver/linux/SockDiag.h"
 #include "driver/linux/SocketTables.h"
 
 namespace {
@@ -201,4 +210,145 @@ TEST(Framing, PeersAllowed)
     EXPECT_TRUE(PeerMayUseDevice(1000, 1000));
     EXPECT_FALSE(PeerMayUseDevice(65534, 0));
     EXPECT_FALSE(PeerMayUseDevice(1001, 1000));
+}
+
+TEST(SocketTables, AUnixLineThatIsNotWholeOrAnInodeListedTwiceNamesNothing)
+{
+    // An abstract name holding newlines ends its own line early and adds lines of its making:
+    // one that names a root process's unnamed socket (inode 95), one a socket of its own.
+    TSocketNames names;
+    ParseUnixTable(
+        "Num       RefCount Protocol Flags    Type St Inode Path\n"
+        "000000005cddf862: 00000003 00000000 00000000 0001 03    95\n"
+        "00000000aaaaaaaa: 00000002 00000000 00010000 0001 01  3003 @x\n"
+        "0000000000000000: 00000002 00000000 00010000 0001 01    95 FAKE-NAME\n"
+        "0000000000000001: 00000002 00000000 00010000 0001 01  4004 /run/FORGED\n"
+        "0000000000000001: 2 0 0 1 1 5005 /run/not-in-the-kernel's-form\n"
+        "0000000093033bd3: 00000002 00000000 00010000 0001 01  3001 /run/real.sock\n",
+        names);
+    EXPECT_EQ(names.count(95), 0u);
+    EXPECT_EQ(names.count(5005), 0u);
+    EXPECT_EQ(names[3001], "UNIX /run/real.sock");
+    // What the text cannot tell apart from a real line (4004) is why the helper reads the
+    // kernel's binary records first.
+}
+
+namespace {
+
+// One netlink message of a sock_diag dump: the header, the record and its attributes.
+std::string DiagMessage(uint16_t type, const void* record, size_t size,
+                        const std::string& attributes = "")
+{
+    nlmsghdr header = {};
+    header.nlmsg_type = type;
+    header.nlmsg_len = static_cast<uint32_t>(NLMSG_HDRLEN + NLMSG_ALIGN(size) + attributes.size());
+    std::string message(reinterpret_cast<const char*>(&header), sizeof header);
+    message.append(NLMSG_HDRLEN - sizeof header, '\0');
+    message.append(static_cast<const char*>(record), size);
+    message.append(NLMSG_ALIGN(size) - size, '\0');
+    message += attributes;
+    message.append(NLMSG_ALIGN(message.size()) - message.size(), '\0');
+    return message;
+}
+
+std::string UnixName(const std::string& bytes)
+{
+    rtattr attribute = {};
+    attribute.rta_type = UNIX_DIAG_NAME;
+    attribute.rta_len = static_cast<unsigned short>(RTA_LENGTH(bytes.size()));
+    std::string text(reinterpret_cast<const char*>(&attribute), sizeof attribute);
+    text += bytes;
+    text.append(RTA_ALIGN(text.size()) - text.size(), '\0');
+    return text;
+}
+
+std::string UnixRecord(uint32_t inode, const std::string& name)
+{
+    unix_diag_msg record = {};
+    record.udiag_family = AF_UNIX;
+    record.udiag_ino = inode;
+    return DiagMessage(SOCK_DIAG_BY_FAMILY, &record, sizeof record,
+                       name.empty() ? "" : UnixName(name));
+}
+
+std::string InetRecord(bool v6, uint8_t state, const char* source, uint16_t sourcePort,
+                       const char* destination, uint16_t destinationPort, uint32_t inode)
+{
+    inet_diag_msg record = {};
+    record.idiag_family = v6 ? AF_INET6 : AF_INET;
+    record.idiag_state = state;
+    inet_pton(record.idiag_family, source, record.id.idiag_src);
+    inet_pton(record.idiag_family, destination, record.id.idiag_dst);
+    record.id.idiag_sport = htons(sourcePort);
+    record.id.idiag_dport = htons(destinationPort);
+    record.idiag_inode = inode;
+    return DiagMessage(SOCK_DIAG_BY_FAMILY, &record, sizeof record);
+}
+
+std::string Done()
+{
+    const int status = 0;
+    return DiagMessage(NLMSG_DONE, &status, sizeof status);
+}
+
+}  // namespace
+
+TEST(SockDiag, RecordedRepliesNameSocketsByWhatTheKernelSays)
+{
+    TSocketNames names;
+    const std::string unixReply =
+        UnixRecord(3001, "/run/dbus/system_bus_socket") + UnixRecord(95, "") +
+        UnixRecord(3002, std::string("\0/tmp/.X11-unix/X0", 18)) +
+        UnixRecord(3003, std::string("\0x\n0000: 00000002 00000000 00010000 0001 01 95 FAKE", 51)) +
+        UnixRecord(3004, "/tmp/tab\there\x7f");
+    EXPECT_EQ(ParseUnixDiagReply(unixReply.data(), unixReply.size(), names), TDiagProgress::More);
+    EXPECT_EQ(names[3001], "UNIX /run/dbus/system_bus_socket");
+    EXPECT_EQ(names.count(95), 0u);
+    EXPECT_EQ(names[3002], "UNIX @/tmp/.X11-unix/X0");
+    EXPECT_EQ(names[3003], "UNIX @x\\n0000: 00000002 00000000 00010000 0001 01 95 FAKE");
+    EXPECT_EQ(names[3004], "UNIX /tmp/tab\\there\\x7f");
+    const std::string done = Done();
+    EXPECT_EQ(ParseUnixDiagReply(done.data(), done.size(), names), TDiagProgress::Done);
+
+    const struct {
+        TInetTable Table;
+        std::string Reply;
+        const char* Name;
+    } inet[] = {
+        {TInetTable::Tcp, InetRecord(false, 1, "127.0.0.1", 8080, "127.0.0.1", 5432, 1),
+         "TCP 127.0.0.1:8080 -> 127.0.0.1:5432 ESTABLISHED"},
+        {TInetTable::Tcp, InetRecord(false, 10, "0.0.0.0", 2024, "0.0.0.0", 0, 2),
+         "TCP 0.0.0.0:2024 LISTEN"},
+        {TInetTable::Tcp6, InetRecord(true, 1, "::1", 8080, "::1", 54321, 4),
+         "TCP [::1]:8080 -> [::1]:54321 ESTABLISHED"},
+        {TInetTable::Udp, InetRecord(false, 7, "0.0.0.0", 53, "0.0.0.0", 0, 6), "UDP 0.0.0.0:53"},
+        {TInetTable::Udp6, InetRecord(true, 1, "::", 40960, "2001:db8::1", 53, 8),
+         "UDP [::]:40960 -> [2001:db8::1]:53"},
+    };
+    for (const auto& c : inet) {
+        TSocketNames one;
+        const std::string reply = c.Reply + Done();
+        EXPECT_EQ(ParseInetDiagReply(c.Table, reply.data(), reply.size(), one),
+                  TDiagProgress::Done);
+        ASSERT_EQ(one.size(), 1u) << c.Name;
+        EXPECT_EQ(one.begin()->second, c.Name);
+    }
+}
+
+TEST(SockDiag, AnErrorOrAMalformedReplyFails)
+{
+    TSocketNames names;
+    const int error = -1;
+    const std::string refused = DiagMessage(NLMSG_ERROR, &error, sizeof error);
+    EXPECT_EQ(ParseUnixDiagReply(refused.data(), refused.size(), names), TDiagProgress::Failed);
+    std::string tooLong = UnixRecord(1, "/a");
+    tooLong[0] = static_cast<char>(0xff);  // a length past the datagram
+    EXPECT_EQ(ParseUnixDiagReply(tooLong.data(), tooLong.size(), names), TDiagProgress::Failed);
+    const std::string cut = UnixRecord(2, "/b").substr(0, NLMSG_HDRLEN + 4);
+    EXPECT_EQ(ParseUnixDiagReply(cut.data(), cut.size(), names), TDiagProgress::Failed);
+    const unix_diag_msg small = {};
+    const std::string shortRecord = DiagMessage(SOCK_DIAG_BY_FAMILY, &small, 4);
+    EXPECT_EQ(ParseInetDiagReply(TInetTable::Tcp, shortRecord.data(), shortRecord.size(), names),
+              TDiagProgress::Failed);
+    EXPECT_TRUE(names.empty());
 }
