@@ -38,13 +38,29 @@ void AppendReply(std::string& output, int32_t status, const std::vector<uint8_t>
         output.append(reinterpret_cast<const char*>(bytes.data()), reply.Information);
 }
 
-bool SendAll(int fd, const std::string& bytes) {
+// Sends every byte, or gives up: when the client has not taken them within kSendTimeoutSeconds
+// (it stopped reading), and at once when a stop signal waits on signals (it stays there for the
+// server loop to see).
+bool SendAll(int fd, const std::string& bytes, int signals = -1) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kSendTimeoutSeconds);
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        done += static_cast<size_t>(sent);
+        const ssize_t sent =
+            send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            done += static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent == 0 || (errno != EINTR && errno != EAGAIN)) return false;
+        if (errno == EINTR) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd watched[2] = {{fd, POLLOUT, 0}, {signals, POLLIN, 0}};
+        const int ready = poll(watched, signals >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) return false;
+        if (signals >= 0 && (watched[1].revents & POLLIN)) return false;
     }
     return true;
 }
@@ -60,10 +76,14 @@ std::string SystemFailure(const std::string& what, const std::string& path) {
 }
 
 bool PrepareFolder(const std::string& socketPath, std::string& reason) {
+    // A fresh folder is made owner-only; an existing one is used only when it already is ours
+    // and owner-only: its mode is never changed (a shared folder such as /tmp would lock
+    // everyone else out).
     const size_t slash = socketPath.rfind('/');
     if (slash == std::string::npos || slash == 0) return true;
     const std::string folder = socketPath.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (mkdir(folder.c_str(), 0700) == 0) return true;
+    if (errno != EEXIST) {
         reason = SystemFailure("cannot create", folder);
         return false;
     }
@@ -72,8 +92,10 @@ bool PrepareFolder(const std::string& socketPath, std::string& reason) {
         reason = folder + " is not a folder of ours";
         return false;
     }
-    if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) {
-        reason = SystemFailure("cannot set the mode of", folder);
+    if ((info.st_mode & 07777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        reason = folder + " is open to others (mode " + mode + "), not 0700";
         return false;
     }
     return true;
@@ -244,7 +266,7 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
                 pending.append(chunk, static_cast<size_t>(got));
                 std::string replies;
                 keep = ProcessFrames(pending, requests, replies);
-                if (!replies.empty() && !SendAll(client, replies)) keep = false;
+                if (!replies.empty() && !SendAll(client, replies, signals)) keep = false;
                 if (!replies.empty()) {
                     inBurst = true;
                     burstEnds = std::chrono::steady_clock::now() + kBurstWindow;
@@ -260,8 +282,6 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
         if (watched[1].revents & POLLIN) {
             const int incoming = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (incoming >= 0) {
-                const timeval timeout{kSendTimeoutSeconds, 0};
-                setsockopt(incoming, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
                 ucred peer{};
                 socklen_t length = sizeof peer;
                 const bool known =

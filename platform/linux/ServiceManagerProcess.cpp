@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,14 +119,19 @@ bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD a
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
 
+    const pid_t starter = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         SetLastError(static_cast<DWORD>(errno));
         return false;
     }
     if (pid == 0) {
-        // The helper: its own session, quiet standard streams, nothing of ours but fd 3.
+        // The helper: its own session, quiet standard streams, nothing of ours but fd 3. It is
+        // told to stop when the thread that started it ends (with it, its viewer, also one that
+        // crashed), and does not start when that has happened already.
         setsid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != starter) _exit(127);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -28,7 +28,8 @@ bool ProcessStartTime(pid_t pid, unsigned long long& startTime);
 // Whether the process of a recorded state still runs (the same process, not a later one).
 bool IsRunning(const RunningState& state);
 
-// Runs imagePath as the helper of the device name with the start's arguments; true once the
+// Runs imagePath as the helper of the device name with the start's arguments (it is sent SIGTERM
+// when the calling thread ends, so a viewer that dies takes its helper along); true once the
 // device accepts clients, false with the last error when the image could not be run, ended
 // early (ERROR_SERVICE_SPECIFIC_ERROR) or took too long (ERROR_SERVICE_REQUEST_TIMEOUT).
 bool LaunchHelper(const std::string& name, const std::string& imagePath, DWORD argumentCount,
