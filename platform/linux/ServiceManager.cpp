@@ -250,6 +250,11 @@ SC_HANDLE CreateServiceA(SC_HANDLE manager, LPCSTR serviceName, LPCSTR displayNa
         SetLastError(static_cast<DWORD>(errno));
         return nullptr;
     }
+    // A service deleted while it ran whose helper has ended since (it crashed, or was killed)
+    // goes now: nobody is left to stop it.
+    RunningState state;
+    if (Exists(ServiceFile(name, kDeleteMark)) && !ReadRunning(name, state))
+        RemoveServiceFolder(name);
     if (Exists(ServiceFolder(name))) {
         SetLastError(Exists(ServiceFile(name, kDeleteMark)) ? ERROR_SERVICE_MARKED_FOR_DELETE
                                                             : ERROR_SERVICE_EXISTS);

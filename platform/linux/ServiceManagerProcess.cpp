@@ -214,8 +214,10 @@ void StopHelper(const std::string& name, const RunningState& state) {
             WaitForExit(pidFd, kServiceStopTimeoutMs);
             unlink(DeviceSocketPath(name).c_str());  // it had no chance to remove it
         }
-        ReapIfChild(state.Pid);
     }
+    // Also a helper of ours that ended by itself: its zombie holds the pid, so this cannot
+    // reap anyone else.
+    ReapIfChild(state.Pid);
 }
 
 }  // namespace vlinux

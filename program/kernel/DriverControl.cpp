@@ -1,6 +1,7 @@
 #include "program/kernel/DriverControl.h"
 
 #include <cstdio>
+#include <set>
 
 #include "shared/KvoProtocol.h"
 
@@ -25,6 +26,14 @@ private:
     SC_HANDLE handle_;
 };
 
+// The services this process started. Only these are stopped again: a second viewer that found
+// the helper running (and its device busy) leaves the first viewer's helper alone.
+std::set<AnsiString>& StartedHere()
+{
+    static std::set<AnsiString> names;
+    return names;
+}
+
 SC_HANDLE OpenLocalManager()
 {
     return OpenSCManagerA(nullptr, SERVICES_ACTIVE_DATABASEA, SC_MANAGER_ALL_ACCESS);
@@ -45,8 +54,11 @@ bool StartDriverService(SC_HANDLE manager, const AnsiString& name)
 {
     TServiceHandleClose service(OpenServiceA(manager, name.c_str(), SERVICE_ALL_ACCESS));
     if (!service.Get()) return false;
-    return StartServiceA(service.Get(), 0, nullptr) ||
-           GetLastError() == ERROR_SERVICE_ALREADY_RUNNING;
+    if (StartServiceA(service.Get(), 0, nullptr)) {
+        StartedHere().insert(name);
+        return true;
+    }
+    return GetLastError() == ERROR_SERVICE_ALREADY_RUNNING;
 }
 
 bool StopDriverService(SC_HANDLE manager, const AnsiString& name)
@@ -113,7 +125,12 @@ int InstallAndOpenDriver(const AnsiString& name, const AnsiString& imagePath, HA
 
 bool RemoveDriverService(const AnsiString& name)
 {
+    if (!StartedHere().count(name)) return false;  // another viewer's, or none
     TServiceHandleClose manager(OpenLocalManager());
     if (!manager.Get()) return false;
-    return StopDriverService(manager.Get(), name) && DeleteDriverService(manager.Get(), name);
+    if (!StopDriverService(manager.Get(), name)) return false;
+    StartedHere().erase(name);
+    // A service that another viewer's start deleted while it ran went with its stop.
+    return DeleteDriverService(manager.Get(), name) ||
+           GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
 }

@@ -35,5 +35,6 @@ AnsiString OwnDriverPath();
 // left as it was when the manager cannot be opened; error gets the last error. Always 0.
 int InstallAndOpenDriver(const AnsiString& name, const AnsiString& imagePath, HANDLE& handle,
                          DWORD& error);
-// Stops the service and, only if that worked, deletes it. True when both succeeded.
+// Stops the service and, only if that worked, deletes it, when this process started it (a
+// helper that another viewer started is left to that viewer). True when both succeeded.
 bool RemoveDriverService(const AnsiString& name);

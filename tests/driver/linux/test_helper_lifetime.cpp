@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -181,4 +182,56 @@ TEST(HelperLifetime, EndsWithTheViewerThatStartedItAlsoOneThatCrashed)
     kill(helper, SIGKILL);
     const vlinux::ScopedRunRoot runRoot(folder / "run");
     RemoveDriverService(kDriverServiceName);
+}
+
+// The second viewer's side: run by the test below in a process of its own.
+TEST(SecondViewer, FindsTheDeviceBusyAndStopsNothing)
+{
+    const char* root = std::getenv("VT_SECOND_VIEWER_RUN_ROOT");
+    if (!root) GTEST_SKIP() << "run by HelperLifetime.ASecondViewerFindsTheDeviceBusy...";
+    const vlinux::ScopedRunRoot runRoot(root);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    InstallAndOpenDriver(kDriverServiceName, VT_KVO_HELPER, handle, error);
+    EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(RemoveDriverService(kDriverServiceName));
+}
+
+TEST(HelperLifetime, ASecondViewerFindsTheDeviceBusyAndLeavesTheFirstOnesHelperAlone)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "the service manager needs root";
+    TTempFolder folder;
+    const vlinux::ScopedRunRoot runRoot(folder / "run");
+    HANDLE first = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    InstallAndOpenDriver(kDriverServiceName, VT_KVO_HELPER, first, error);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE) << error;
+
+    // The second viewer, a program of its own (this one again), comes and goes as a viewer does.
+    const pid_t second = fork();
+    if (second == 0) {
+        setenv("VT_SECOND_VIEWER_RUN_ROOT", vlinux::RunRoot().c_str(), 1);
+        execl("/proc/self/exe", "test_kvo_linux", "--gtest_filter=SecondViewer.*", nullptr);
+        _exit(127);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_EQ(status, 0) << "the second viewer did not find the device busy, or stopped it";
+
+    // The first viewer's helper still answers it (a refusal is an answer; a lost connection
+    // is not).
+    DWORD count = 0, returned = 0;
+    const bool answered = DeviceIoControl(first, IOCTL_GET_SERVICE_COUNT, nullptr, 0, &count,
+                                          sizeof count, &returned, nullptr);
+    EXPECT_TRUE(answered || GetLastError() != static_cast<DWORD>(EPIPE));
+    CloseHandle(first);
+    EXPECT_TRUE(RemoveDriverService(kDriverServiceName));
+
+    // And the next viewer starts afresh.
+    HANDLE next = INVALID_HANDLE_VALUE;
+    InstallAndOpenDriver(kDriverServiceName, VT_KVO_HELPER, next, error);
+    EXPECT_NE(next, INVALID_HANDLE_VALUE) << error;
+    if (next != INVALID_HANDLE_VALUE) CloseHandle(next);
+    EXPECT_TRUE(RemoveDriverService(kDriverServiceName));
 }
