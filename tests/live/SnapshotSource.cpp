@@ -86,12 +86,13 @@ public:
 
     bool Processes(std::vector<ProcessRow>& rows) override
     {
-        // pid, parent_pid, parent_valid, name, full_name, owner, description, command_line
+        // pid, parent_pid, parent_valid, name, full_name, owner, description, command_line,
+        // cmdline_cut
         std::vector<std::vector<std::string>> table;
         if (!ToolTable("processes", table)) return false;
         rows.clear();
         for (const auto& f : table) {
-            if (f.size() != 8) return false;
+            if (f.size() != 9) return false;
             rows.push_back({static_cast<uint32_t>(std::stoul(f[0])),
                             static_cast<uint32_t>(std::stoul(f[1])), f[3] != kPlaceholderName, f[3],
                             f[4], f[5], f[6], f[7]});
