@@ -1,7 +1,7 @@
 // What the system-information snapshots cost on the live machine: the process snapshot, every
 // process's module list and the used-DLL index, each beside a baseline that only reads the
-// /proc files they come from (stat, status, cmdline, environ, maps), once each per process.
-// A run ends with the ratio of each path's mean to the baseline's.
+// /proc files they come from (stat, status, cmdline, environ, maps), once each per process,
+// run in alternating pairs. A run ends with the ratio of each path's time to the baseline's.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,119 +81,118 @@ size_t ReadAndDrop(const std::string& path)
     return total;
 }
 
-// The plain reading of the files every snapshot is made from: each one once per process.
-void BM_Baseline_ReadProcFiles(benchmark::State& state)
+// The plain reading of the files every snapshot is made from: each one once per process. The
+// number of processes read.
+size_t ReadProcFiles()
 {
     static const char* const kFiles[] = {"/stat", "/status", "/cmdline", "/environ", "/maps"};
-    size_t processes = 0;
-    for (auto _ : state) {
-        size_t bytes = 0;
-        const std::vector<std::string> dirs = ProcessDirectories();
-        for (const std::string& dir : dirs)
-            for (const char* file : kFiles) bytes += ReadAndDrop(dir + file);
-        benchmark::DoNotOptimize(bytes);
-        processes = dirs.size();
-    }
-    state.counters["processes"] = static_cast<double>(processes);
+    size_t bytes = 0;
+    const std::vector<std::string> dirs = ProcessDirectories();
+    for (const std::string& dir : dirs)
+        for (const char* file : kFiles) bytes += ReadAndDrop(dir + file);
+    benchmark::DoNotOptimize(bytes);
+    return dirs.size();
 }
 
-void BM_ProcessSnapshot(benchmark::State& state)
+// Seconds and runs of each path and of the floor reader beside it, over every run of the
+// program.
+struct Totals {
+    double Seconds = 0, FloorSeconds = 0;
+    long Runs = 0;
+};
+std::map<std::string, Totals> gTotals;
+
+double SecondsOf(const std::function<void()>& run)
 {
-    TLocalPSAPI provider;
-    size_t processes = 0;
-    for (auto _ : state) {
-        std::vector<TProcessInfo> snapshot;
-        EnsureProcesses(provider, snapshot);
-        processes = snapshot.size();
-        benchmark::DoNotOptimize(snapshot.data());
-    }
-    state.counters["processes"] = static_cast<double>(processes);
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Every process's module list, over one process snapshot taken before the measurement.
-void BM_ModuleLists(benchmark::State& state)
+// Each iteration runs the path and the floor reader, in turns first, so that a load that comes
+// and goes falls on both alike; prepare (untimed) readies what the path starts from.
+void Pair(benchmark::State& state, const char* name, const std::function<void()>& prepare,
+          const std::function<void()>& path)
 {
-    TLocalPSAPI provider;
-    std::vector<TProcessInfo> snapshot;
-    EnsureProcesses(provider, snapshot);
-    size_t modules = 0;
+    Totals& totals = gTotals[name];
+    bool pathFirst = true;
+    size_t processes = 0;
     for (auto _ : state) {
-        // A fresh snapshot: each record's process object keeps the images it has read.
-        state.PauseTiming();
-        snapshot.clear();
-        EnsureProcesses(provider, snapshot);
-        state.ResumeTiming();
-        modules = 0;
-        for (TProcessInfo& process : snapshot) {
-            EnsureModules(provider, process);
-            modules += process.Modules.size();
+        double ours = 0, floor = 0;
+        const auto runPath = [&] {
+            prepare();
+            ours = SecondsOf(path);
+        };
+        const auto runFloor = [&] { floor = SecondsOf([&] { processes = ReadProcFiles(); }); };
+        if (pathFirst) {
+            runPath();
+            runFloor();
+        } else {
+            runFloor();
+            runPath();
         }
+        pathFirst = !pathFirst;
+        totals.Seconds += ours;
+        totals.FloorSeconds += floor;
+        totals.Runs += 1;
+        state.SetIterationTime(ours);
     }
-    state.counters["modules"] = static_cast<double>(modules);
+    state.counters["processes"] = static_cast<double>(processes);
+}
+
+TLocalPSAPI gProvider;
+std::vector<TProcessInfo> gSnapshot;
+std::vector<TLoadedDLL> gUsedDLLs;
+
+void Nothing()
+{
+}
+
+void FreshSnapshot()
+{
+    // Each record's process object keeps the images it has read.
+    gSnapshot.clear();
+    EnsureProcesses(gProvider, gSnapshot);
+}
+
+void ProcessSnapshot(benchmark::State& state)
+{
+    Pair(state, "process snapshot", Nothing, [] {
+        std::vector<TProcessInfo> snapshot;
+        EnsureProcesses(gProvider, snapshot);
+        benchmark::DoNotOptimize(snapshot.data());
+    });
+}
+
+// Every process's module list, over a process snapshot taken before.
+void ModuleLists(benchmark::State& state)
+{
+    Pair(state, "module lists", FreshSnapshot, [] {
+        for (TProcessInfo& process : gSnapshot) EnsureModules(gProvider, process);
+    });
 }
 
 // The whole used-DLL build as the window runs it after a refresh: the process snapshot, every
 // module list, then the index.
-void BM_UsedDLLBuild(benchmark::State& state)
+void UsedDLLBuild(benchmark::State& state)
 {
-    TLocalPSAPI provider;
-    size_t dlls = 0;
-    for (auto _ : state) {
+    Pair(state, "used-DLL build", Nothing, [] {
         std::vector<TProcessInfo> snapshot;
         std::vector<TLoadedDLL> usedDLLs;
-        BuildUsedDLLs(provider, snapshot, usedDLLs);
-        dlls = usedDLLs.size();
+        BuildUsedDLLs(gProvider, snapshot, usedDLLs);
         benchmark::DoNotOptimize(usedDLLs.data());
-    }
-    state.counters["dlls"] = static_cast<double>(dlls);
+    });
 }
 
-BENCHMARK(BM_Baseline_ReadProcFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProcessSnapshot)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ModuleLists)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UsedDLLBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProcessSnapshot)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ModuleLists)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(UsedDLLBuild)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The console report, keeping each benchmark's mean real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Iteration)
-                iterations_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "mean")
-                means_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // The mean of the repetitions (or the one run); false when the benchmark did not run.
-    bool Mean(const std::string& name, double& mean) const
-    {
-        if (auto found = means_.find(name); found != means_.end()) {
-            mean = found->second;
-            return true;
-        }
-        auto found = iterations_.find(name);
-        if (found == iterations_.end() || found->second.empty()) return false;
-        double sum = 0;
-        for (double time : found->second) sum += time;
-        mean = sum / static_cast<double>(found->second.size());
-        return true;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> iterations_;
-    std::map<std::string, double> means_;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* label, const char* name)
+void PrintRatio(const char* name)
 {
-    double ours = 0, baseline = 0;
-    if (reporter.Mean(name, ours) && reporter.Mean("BM_Baseline_ReadProcFiles", baseline) &&
-        baseline > 0)
-        std::printf("%s / baseline = %.2fx\n", label, ours / baseline);
+    const Totals& totals = gTotals[name];
+    if (totals.Runs > 0 && totals.FloorSeconds > 0)
+        std::printf("%s / baseline = %.2fx\n", name, totals.Seconds / totals.FloorSeconds);
 }
 
 }  // namespace
@@ -207,11 +208,9 @@ int main(int argc, char** argv)
     // dpkg's database is read once per run, on the first description; not part of any build.
     GetFileDescription("/bin/sh");
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "process snapshot", "BM_ProcessSnapshot");
-    PrintRatio(reporter, "module lists", "BM_ModuleLists");
-    PrintRatio(reporter, "used-DLL build", "BM_UsedDLLBuild");
+    benchmark::RunSpecifiedBenchmarks();
+    for (const char* name : {"process snapshot", "module lists", "used-DLL build"})
+        PrintRatio(name);
     benchmark::Shutdown();
     return 0;
 }

@@ -33,11 +33,13 @@ bool FileVersionSource::FileStamp::operator==(const FileStamp& other) const {
 }
 
 bool FileVersionSource::Describe(const std::string& path, VersionInfoContent& content) const {
+    // A path that is not absolute ("[vdso]", "[heap]", a bare command name) names no file.
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        if (path.empty()) errno = ENOENT;
+    if (path.empty() || path[0] != '/') {
+        errno = ENOENT;
         return false;
     }
+    if (::stat(path.c_str(), &st) != 0) return false;
     // The file is stamped before it is read: when it changes in between, the answer is kept
     // under the older stamp and the next question reads the file again.
     const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};

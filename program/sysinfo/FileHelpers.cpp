@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "program/sysinfo/SafePtr.h"
 
@@ -27,9 +28,11 @@ bool ReadVersionBlock(const AnsiString& path, JTVSafePtr<char>& block)
     return GetFileVersionInfoA(path.c_str(), handle, size, block.Get()) != FALSE;
 }
 
-}  // namespace
+// The descriptions learnt in the outermost TDescriptionScope, and how deep the scopes are.
+std::unordered_map<AnsiString, AnsiString> KnownDescriptions;
+int DescriptionScopeDepth = 0;
 
-AnsiString GetFileDescription(const AnsiString& path)
+AnsiString DescribeFile(const AnsiString& path)
 {
     JTVSafePtr<char> block;
     if (!ReadVersionBlock(path, block)) return AnsiString();
@@ -49,6 +52,26 @@ AnsiString GetFileDescription(const AnsiString& path)
     // The length counts characters with the terminating zero; never read past it.
     const char* text = static_cast<const char*>(value);
     return AnsiString(text, strnlen(text, length));
+}
+
+}  // namespace
+
+TDescriptionScope::TDescriptionScope()
+{
+    ++DescriptionScopeDepth;
+}
+
+TDescriptionScope::~TDescriptionScope()
+{
+    if (--DescriptionScopeDepth == 0) KnownDescriptions.clear();
+}
+
+AnsiString GetFileDescription(const AnsiString& path)
+{
+    if (DescriptionScopeDepth == 0) return DescribeFile(path);
+    const auto known = KnownDescriptions.find(path);
+    if (known != KnownDescriptions.end()) return known->second;
+    return KnownDescriptions.emplace(path, DescribeFile(path)).first->second;
 }
 
 void GetOwnFileVersion(int& major, int& minor, int& release, int& build)

@@ -11,6 +11,18 @@ DWORD GetFileSizeByName(const AnsiString& path);
 // there is none.
 AnsiString GetFileDescription(const AnsiString& path);
 
+// While a scope lives, GetFileDescription describes each path once: a build that names the
+// same files for many processes and modules (every process maps the C library) asks the
+// system once per file. Scopes nest; when the outermost ends what it learnt is forgotten, so
+// the next build sees a file that has changed since.
+class TDescriptionScope {
+public:
+    TDescriptionScope();
+    ~TDescriptionScope();
+    TDescriptionScope(const TDescriptionScope&) = delete;
+    TDescriptionScope& operator=(const TDescriptionScope&) = delete;
+};
+
 // The program's own file version; all four 0 when it has none.
 void GetOwnFileVersion(int& major, int& minor, int& release, int& build);
 

@@ -1,12 +1,14 @@
 #include <algorithm>
 
 #include "platform/rtl/BusyScope.h"
+#include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/GrowingEnumeration.h"
 #include "program/sysinfo/Snapshots.h"
 
 void TLocalPSAPI::GetModuleList(std::vector<TModuleInfo>& modules, TProcessObject* process)
 {
     TBusyScope busy;
+    TDescriptionScope descriptions;
     modules.clear();
 
     JTVSafePtr<HMODULE> handles;

@@ -1,12 +1,14 @@
 #include <algorithm>
 
 #include "platform/rtl/BusyScope.h"
+#include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/GrowingEnumeration.h"
 #include "program/sysinfo/Snapshots.h"
 
 void TLocalPSAPI::GetProcessList(std::vector<TProcessInfo>& processes)
 {
     TBusyScope busy;
+    TDescriptionScope descriptions;
     processes.clear();
 
     JTVSafePtr<DWORD> ids;

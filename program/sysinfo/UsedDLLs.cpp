@@ -12,6 +12,7 @@ void BuildUsedDLLs(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes,
                    std::vector<TLoadedDLL>& usedDLLs)
 {
     TBusyScope busy;
+    TDescriptionScope descriptions;
     std::map<AnsiString, TLoadedDLL> byPath;
 
     EnsureProcesses(provider, processes);
