@@ -15,8 +15,11 @@ std::string& Root() {
     return root;
 }
 
+enum class Until { End, ShortRead };
+
 // From the fd's offset, or from the start at offsets when positioned.
-bool ReadFd(int fd, std::string& bytes, size_t maxBytes, bool positioned = false) {
+bool ReadFd(int fd, std::string& bytes, size_t maxBytes, bool positioned = false,
+            Until until = Until::End) {
     std::string out;
     // /proc files report no size: read in chunks until the end or the limit.
     char chunk[16384];
@@ -30,6 +33,7 @@ bool ReadFd(int fd, std::string& bytes, size_t maxBytes, bool positioned = false
         }
         if (got == 0) break;
         out.append(chunk, static_cast<size_t>(got));
+        if (until == Until::ShortRead && static_cast<size_t>(got) < want) break;
     }
     bytes = std::move(out);
     return true;
@@ -44,6 +48,16 @@ bool ReadFileAt(int dirFd, const char* name, std::string& bytes, size_t maxBytes
     const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ReadFd(fd, bytes, maxBytes);
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return ok;
+}
+
+bool ReadRecordFileAt(int dirFd, const char* name, std::string& bytes, size_t maxBytes) {
+    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ReadFd(fd, bytes, maxBytes, false, Until::ShortRead);
     const int saved = errno;
     close(fd);
     errno = saved;

@@ -53,7 +53,7 @@ bool ReadProcessStatus(HANDLE process, ProcessStatus& status) {
         return true;
     }
     std::string text;
-    if (!ReadFileAt(target->DirFd(), "status", text, 65536)) {
+    if (!ReadRecordFileAt(target->DirFd(), "status", text, 65536)) {
         SetErrnoError();
         return false;
     }
@@ -91,6 +91,12 @@ bool ReadProcessFile(HANDLE process, const char* name, std::string& bytes, size_
     std::unique_ptr<ProcessObject> own;
     ProcessObject* target = ResolveProcess(process, own);
     if (!target) return false;
+    // A process without an address space (a kernel thread, a zombie) has nothing in its
+    // environ and cmdline, and never gets an address space again.
+    if (target->Identity().Memory == MemoryAccess::NoAddressSpace) {
+        bytes.clear();
+        return true;
+    }
     if (!ReadFileAt(target->DirFd(), name, bytes, maxBytes)) {
         SetErrnoError();
         return false;

@@ -56,7 +56,7 @@ int OpenProcessDirectory(const std::string& dir) {
 // opened for or nothing (ESRCH once that process has been reaped), never a later owner of the
 // pid.
 bool ReadStat(int dirFd, std::string& text, ProcessIdentity& identity) {
-    if (!ReadFileAt(dirFd, "stat", text, 4096)) return false;
+    if (!ReadRecordFileAt(dirFd, "stat", text, 4096)) return false;
     if (!ParseProcessIdentity(text, identity)) {
         errno = EIO;
         return false;
@@ -189,6 +189,11 @@ void ProcessObject::ReleaseMemory() {
 }
 
 bool ProcessObject::ExePath(std::string& path) {
+    if (!exePath_ && identity_.Memory == MemoryAccess::NoAddressSpace) {
+        // A kernel thread or a zombie runs no image of its own.
+        SetLastError(ERROR_PARTIAL_COPY);
+        return false;
+    }
     if (!exePath_) {
         // A path of PATH_MAX bytes and the mark the kernel may append (" (deleted)").
         char exe[PATH_MAX + 128];

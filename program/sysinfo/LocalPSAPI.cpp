@@ -102,6 +102,8 @@ TProcessObjectRef TLocalPSAPI::OpenProcessObject(DWORD pid)
     for (const DWORD access : {ProcessReadRights, ProcessQueryRights}) {
         if (HANDLE handle = OpenProcess(access, FALSE, pid))
             return std::make_shared<TProcessObject>(pid, handle, access);
+        // Fewer rights help only a process that refused these; one that has gone stays gone.
+        if (GetLastError() != ERROR_ACCESS_DENIED) break;
     }
     return nullptr;
 }
