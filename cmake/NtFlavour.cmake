@@ -6,6 +6,8 @@
 # The NT headers' oldest system with everything the program calls: NT 4.0.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0400)
 
+include(cmake/NtShip.cmake)
+
 enable_testing()
 # Test programs are asked for their tests when CTest runs, under the Wine server it keeps alive,
 # rather than under Wine at build time.
@@ -15,6 +17,9 @@ include(GoogleTest)
 set(VT_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+# The -win32 thread model has no std::mutex: GoogleTest takes its start signal from the port
+# hook in cmake/nt-gtest/, which every target finds before GoogleTest's own.
+include_directories(BEFORE ${CMAKE_SOURCE_DIR}/cmake/nt-gtest)
 add_subdirectory(${VT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 # Header-only packages of the build machine serve the cross build, through a folder that holds

@@ -1,13 +1,19 @@
 // vantorel-snapshot: prints what the snapshot layer knows of the live machine as tables.
-#include <iostream>
-
 #include "program/kernel/DriverControl.h"
 #include "tools/snapshot/SnapshotCommands.h"
+#include "tools/snapshot/StdioStream.h"
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
     std::vector<AnsiString> args(argv + 1, argv + argc);
     TLocalPSAPI provider;
-    return RunSnapshotCommand(provider, args, std::cout, std::cerr, OwnDriverPath());
+    TStdioStreamBuf outBuffer(stdout);
+    TStdioStreamBuf errBuffer(stderr);
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    err.setf(std::ios::unitbuf);  // each message as it is made, as stderr itself does
+    int status = RunSnapshotCommand(provider, args, out, err, OwnDriverPath());
+    out.flush();
+    err.flush();
+    return status;
 }
