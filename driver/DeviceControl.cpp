@@ -37,6 +37,22 @@ NTSTATUS NTAPI DispatchDeviceControl(PDEVICE_OBJECT DeviceObject, PIRP Irp)
     return status;
 }
 
+namespace {
+
+struct IdtCopy {
+    PVOID Buffer;
+    const void* Table;
+    ULONG Bytes;
+};
+
+VOID NTAPI CopyIdtGuarded(PVOID Context)
+{
+    IdtCopy& copy = *(IdtCopy*)Context;
+    RtlCopyMemory(copy.Buffer, copy.Table, copy.Bytes);
+}
+
+}  // namespace
+
 NTSTATUS KvoReadIdt(PVOID Buffer, ULONG OutputLength, ULONG_PTR* Information)
 {
     // No processor affinity: the table is that of the processor running the request.
@@ -44,7 +60,10 @@ NTSTATUS KvoReadIdt(PVOID Buffer, ULONG OutputLength, ULONG_PTR* Information)
     KvoStoreIdtRegister(&idtr);
     ULONG bytes = (ULONG)idtr.Limit + 1;
     if (OutputLength < bytes) return STATUS_BUFFER_TOO_SMALL;
-    RtlCopyMemory(Buffer, (const void*)idtr.Base, bytes);
+    // NT keeps the table mapped, but a host that runs the driver in a process of its own (Wine's)
+    // does not: a fault there ends the request, not the driver.
+    IdtCopy copy = {Buffer, (const void*)idtr.Base, bytes};
+    if (!KvoCallGuarded(CopyIdtGuarded, &copy)) return STATUS_ACCESS_DENIED;
     *Information = bytes;
     return STATUS_SUCCESS;
 }

@@ -38,22 +38,27 @@ VOID NTAPI DriverUnload(PDRIVER_OBJECT DriverObject)
     IoDeleteDevice(DriverObject->DeviceObject);
 }
 
-static NTSTATUS CompleteWithSuccess(PIRP Irp)
+static NTSTATUS Complete(PIRP Irp, NTSTATUS Status)
 {
-    Irp->IoStatus.Status = STATUS_SUCCESS;
+    Irp->IoStatus.Status = Status;
     Irp->IoStatus.Information = 0;
     IoCompleteRequest(Irp, IO_NO_INCREMENT);
-    return STATUS_SUCCESS;
+    return Status;
 }
 
 NTSTATUS NTAPI DispatchCreate(PDEVICE_OBJECT DeviceObject, PIRP Irp)
 {
     (void)DeviceObject;
-    return CompleteWithSuccess(Irp);
+    // The device reads kernel memory for its caller: only a caller that may debug every process
+    // (the debug privilege, which the viewer enables at start) may open it. The check is made in
+    // the caller's own mode, so a user-mode caller is judged by its token.
+    if (!SeSinglePrivilegeCheck(RtlConvertLongToLuid(SE_DEBUG_PRIVILEGE), Irp->RequestorMode))
+        return Complete(Irp, STATUS_ACCESS_DENIED);
+    return Complete(Irp, STATUS_SUCCESS);
 }
 
 NTSTATUS NTAPI DispatchClose(PDEVICE_OBJECT DeviceObject, PIRP Irp)
 {
     (void)DeviceObject;
-    return CompleteWithSuccess(Irp);
+    return Complete(Irp, STATUS_SUCCESS);
 }

@@ -113,6 +113,11 @@ NTSTATUS KvoQueryObjectName(PVOID Buffer, ULONG InputLength, ULONG OutputLength,
     query.Referenced = FALSE;
     query.Status = STATUS_ACCESS_DENIED;
 
+    // An address below system space is the caller's own memory, where it could lay out an
+    // object of its making (counts that pass, a type with procedures of its own) for the object
+    // manager to run: refused before anything is read through it.
+    if ((ULONG_PTR)query.Object < (ULONG_PTR)MmSystemRangeStart) return STATUS_ACCESS_DENIED;
+
     if (!KvoCallGuarded(NameObjectGuarded, &query)) {
         // A fault while examining or naming the object: release what was taken, report nothing.
         if (query.Referenced) ObDereferenceObject(query.Object);

@@ -41,6 +41,7 @@ std::map<std::u16string, PDEVICE_OBJECT> g_devices;  // the \Device directory
 std::map<std::u16string, std::u16string> g_links;    // symbolic links and their targets
 std::deque<DRIVER_OBJECT> g_drivers;
 NTK_IDT_REGISTER g_idtRegister = {};
+bool g_callerPrivileged = true;
 
 PVOID ArenaAllocate(size_t bytes)
 {
@@ -94,6 +95,7 @@ ntk::Completion Send(PDEVICE_OBJECT device, UCHAR major, ULONG code, const void*
     block.Irp.AssociatedIrp.SystemBuffer = systemBuffer.empty() ? nullptr : systemBuffer.data();
     block.Irp.IoStatus.Status = (NTSTATUS)0x12345678;
     block.Irp.IoStatus.Information = 0xDEADBEEF;
+    block.Irp.RequestorMode = UserMode;
     block.Irp.StackCount = 1;
     block.Irp.CurrentLocation = 1;
     block.Irp.Tail.Overlay.CurrentStackLocation = &block.Stack;
@@ -116,6 +118,15 @@ ntk::Completion Send(PDEVICE_OBJECT device, UCHAR major, ULONG code, const void*
 }
 
 }  // namespace
+
+PVOID MmSystemRangeStart = g_arena;
+
+BOOLEAN NTAPI SeSinglePrivilegeCheck(LUID PrivilegeValue, KPROCESSOR_MODE PreviousMode)
+{
+    if (PrivilegeValue.LowPart != (ULONG)SE_DEBUG_PRIVILEGE || PrivilegeValue.HighPart != 0)
+        return FALSE;
+    return PreviousMode == KernelMode || g_callerPrivileged;
+}
 
 // Runtime routines ---------------------------------------------------------------------------
 size_t wcslen(const WCHAR* s)
@@ -281,6 +292,8 @@ void Reset()
     g_drivers.clear();
     g_arenaUsed = 0;
     g_idtRegister = NTK_IDT_REGISTER{};
+    MmSystemRangeStart = g_arena;
+    g_callerPrivileged = true;
     std::fill(std::begin(KeServiceDescriptorTable), std::end(KeServiceDescriptorTable), 0);
 }
 
@@ -328,6 +341,16 @@ PFILE_OBJECT CreateFileObject(PDEVICE_OBJECT device, const char16_t* fileName, i
         file->FileName.Buffer = buffer;
     }
     return file;
+}
+
+void SetSystemRangeStart(const void* start)
+{
+    MmSystemRangeStart = const_cast<void*>(start);
+}
+
+void SetCallerPrivileged(bool privileged)
+{
+    g_callerPrivileged = privileged;
 }
 
 void SetCounts(PVOID object, LONG pointerCount, LONG handleCount)

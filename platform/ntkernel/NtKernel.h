@@ -88,6 +88,18 @@ struct OBJECT_NAME_INFORMATION {
 };
 typedef OBJECT_NAME_INFORMATION* POBJECT_NAME_INFORMATION;
 
+// A locally unique identifier; privileges are named by one.
+struct LUID {
+    ULONG LowPart;
+    LONG HighPart;
+};
+inline LUID RtlConvertLongToLuid(LONG Long)
+{
+    LUID luid = {(ULONG)Long, Long < 0 ? -1 : 0};
+    return luid;
+}
+constexpr LONG SE_DEBUG_PRIVILEGE = 20;
+
 struct OBJECT_TYPE;
 typedef OBJECT_TYPE* POBJECT_TYPE;
 
@@ -160,6 +172,7 @@ struct IRP {
         PVOID SystemBuffer;  // buffered I/O: input in, output out, max(input, output) bytes
     } AssociatedIrp;
     IO_STATUS_BLOCK IoStatus;
+    KPROCESSOR_MODE RequestorMode;  // the mode of the caller that made the request
     CCHAR StackCount;
     CCHAR CurrentLocation;
     BOOLEAN PendingReturned;
@@ -261,6 +274,14 @@ LONG NTAPI ObGetObjectPointerCount(PVOID Object);
 NTSTATUS NTAPI ObQueryNameString(PVOID Object, POBJECT_NAME_INFORMATION ObjectNameInfo,
                                  ULONG Length, PULONG ReturnLength);
 
+// The lowest address of system space: every address below it belongs to the calling process.
+// The stand-in's system space starts at its object arena unless a test moves it.
+extern PVOID MmSystemRangeStart;
+
+// Whether the caller holds the privilege: a kernel-mode caller always does; a user-mode one
+// only when the test says so (ntk::SetCallerPrivileged).
+BOOLEAN NTAPI SeSinglePrivilegeCheck(LUID PrivilegeValue, KPROCESSOR_MODE PreviousMode);
+
 // Raises an access violation in the innermost guard (never returns).
 [[noreturn]] VOID ExRaiseAccessViolation();
 
@@ -291,8 +312,14 @@ BOOLEAN NtkCallGuarded(NTK_GUARDED_ROUTINE Routine, PVOID Context);
 // For tests: build the kernel state a driver meets, and send it requests.
 namespace ntk {
 
-// Forgets every object, device, link, descriptor table and IDT register setting.
+// Forgets every object, device, link, descriptor table and IDT register setting; system space
+// starts at the object arena again, and the user-mode caller holds the debug privilege.
 void Reset();
+
+// Moves the start of system space (a /3GB system puts it at 0xC0000000).
+void SetSystemRangeStart(const void* start);
+// Whether the user-mode caller of the requests holds the debug privilege.
+void SetCallerPrivileged(bool privileged);
 
 // A new object in the arena: a header (pointer count, handle count) and a zeroed body of
 // bodySize bytes. A null name makes an unnamed object.
@@ -334,14 +361,14 @@ struct Completion {
     std::vector<unsigned char> Output;  // the first Information bytes of the system buffer
 };
 
-// Sends one request to device's driver the way the I/O manager does: a buffered system buffer
-// of max(input, output) bytes holding the input.
+// Sends one request to device's driver the way the I/O manager does, for a user-mode caller: a
+// buffered system buffer of max(input, output) bytes holding the input.
 Completion SendDeviceControl(PDEVICE_OBJECT device, ULONG code, const void* input,
                              ULONG inputLength, ULONG outputLength);
 Completion SendMajor(PDEVICE_OBJECT device, UCHAR major);
 
 // Opens and closes a handle to device: an exclusive device refuses a second open with
-// STATUS_ACCESS_DENIED before its driver is asked.
+// STATUS_ACCESS_DENIED before its driver is asked; otherwise the open is the driver's answer.
 NTSTATUS OpenHandle(PDEVICE_OBJECT device);
 NTSTATUS CloseHandle(PDEVICE_OBJECT device);
 

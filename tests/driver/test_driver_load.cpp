@@ -58,6 +58,20 @@ TEST_F(DriverTest, CreateAndCloseSucceedWithNoBytes)
     }
 }
 
+TEST_F(DriverTest, AnOpenWithoutTheDebugPrivilegeIsRefused)
+{
+    ntk::SetCallerPrivileged(false);
+    ntk::Completion c = ntk::SendMajor(device, IRP_MJ_CREATE);
+    EXPECT_EQ(c.Returned, STATUS_ACCESS_DENIED);
+    EXPECT_EQ(c.Status, STATUS_ACCESS_DENIED);
+    EXPECT_EQ(c.Information, 0u);
+    EXPECT_EQ(c.Completions, 1);
+    // Refused, it holds no handle: once privileged, the caller opens it.
+    EXPECT_EQ(ntk::OpenHandle(device), STATUS_ACCESS_DENIED);
+    ntk::SetCallerPrivileged(true);
+    EXPECT_EQ(ntk::OpenHandle(device), STATUS_SUCCESS);
+}
+
 TEST_F(DriverTest, ASecondOpenIsRefusedWhileTheFirstIsHeld)
 {
     ASSERT_EQ(ntk::OpenHandle(device), STATUS_SUCCESS);

@@ -246,6 +246,42 @@ INSTANTIATE_TEST_SUITE_P(Addresses, NotAnObject,
                                                     : std::string(text);
                          });
 
+// An address below system space is the caller's own memory: it is refused before the object
+// manager sees it, even when a plausible object lies there (here: a real one, with system space
+// moved above it, as a /3GB system moves it).
+struct RangeCase {
+    const char* What;
+    ptrdiff_t StartFromObject;  // where system space starts, from the object's address
+    bool Served;
+};
+
+class SystemRange : public DriverTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(SystemRange, DecidesWhetherTheObjectIsLookedAt)
+{
+    PVOID event = ntk::CreateObject(32, kEventName, 2, 1);
+    ntk::SetSystemRangeStart((const char*)event + GetParam().StartFromObject);
+    ntk::FailReference(event, STATUS_OBJECT_TYPE_MISMATCH);  // tells whether it was referenced
+    ntk::Completion c = QueryName(event);
+    if (GetParam().Served) {
+        EXPECT_EQ(c.Status, STATUS_OBJECT_TYPE_MISMATCH);
+    } else {
+        EXPECT_EQ(c.Status, STATUS_ACCESS_DENIED);
+        // No reference was asked for: the failure set above comes with the next request that
+        // may look at the object.
+        ntk::SetSystemRangeStart(event);
+        EXPECT_EQ(QueryName(event).Status, STATUS_OBJECT_TYPE_MISMATCH);
+    }
+    EXPECT_EQ(ntk::PointerCount(event), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, SystemRange,
+                         ::testing::Values(RangeCase{"AtTheObject", 0, true},
+                                           RangeCase{"BelowTheObject", -0x1000, true},
+                                           RangeCase{"OneAboveTheObject", 1, false},
+                                           RangeCase{"WellAboveTheObject", 0x10000, false}),
+                         [](const auto& info) { return std::string(info.param.What); });
+
 TEST_F(DriverTest, AFaultWhileNamingReleasesTheReference)
 {
     // A file name whose buffer points nowhere: reading it faults in the processor.

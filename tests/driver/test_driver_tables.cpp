@@ -59,6 +59,21 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(info.param.OutputLength);
     });
 
+TEST_F(DriverTest, AnIdtThatCannotBeReadIsRefusedAndTheDriverGoesOn)
+{
+    // The register names memory that is not mapped, as in a host that runs the driver in a
+    // process of its own.
+    ntk::SetIdtRegister((const void*)(ULONG_PTR)0x10, 0x7FF);
+    ntk::Completion reply = Control(IOCTL_READ_IDT, nullptr, 0, 2048);
+    EXPECT_EQ(reply.Status, STATUS_ACCESS_DENIED);
+
+    std::vector<unsigned char> idt = Pattern(0x800);
+    ntk::SetIdtRegister(idt.data(), 0x7FF);
+    reply = Control(IOCTL_READ_IDT, nullptr, 0, 2048);
+    EXPECT_EQ(reply.Status, STATUS_SUCCESS);
+    EXPECT_EQ(reply.Output, idt);
+}
+
 // A small service table: routine addresses, a counter table that may be present, argument
 // bytes, and the descriptor that points at them.
 class ServiceTable : public DriverTest {
