@@ -29,6 +29,10 @@
 #define ERROR_NO_SUCH_PROCESS ERROR_INVALID_PARAMETER
 #endif
 
+// psapi.dll's calls are bound when first made (platform/win32/PsapiCalls.cpp): NT 4.0 has the
+// library only where it was installed. Whether it could be loaded:
+bool PsapiAvailable();
+
 // ---------------------------------------------------------------------------------------------
 // The native layer (ntdll). Its calls are looked up in ntdll.dll at run time (platform/win32/):
 // the import libraries of the oldest systems do not all export them.

@@ -20,14 +20,26 @@ constexpr UINT WM_REBUILD_MENUS = WM_APP + 2;
 
 TWin32Backend* TheBackend = nullptr;
 
+// Registers the common controls' classes. InitCommonControlsEx came with comctl32 4.70; the 4.00
+// of a plain NT 4.0 has only InitCommonControls, which registers every class at once.
+void RegisterCommonControls()
+{
+    typedef BOOL(WINAPI * InitRoutine)(const INITCOMMONCONTROLSEX*);
+    HMODULE comctl32 = GetModuleHandleA("comctl32.dll");
+    auto initEx = comctl32 ? reinterpret_cast<InitRoutine>(reinterpret_cast<void (*)()>(
+                                 GetProcAddress(comctl32, "InitCommonControlsEx")))
+                           : nullptr;
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
+                                                ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
+    if (initEx == nullptr || !initEx(&init)) InitCommonControls();
+}
+
 }  // namespace
 
 TWin32Backend::TWin32Backend(HINSTANCE instance) : FInstance(instance)
 {
     TheBackend = this;
-    INITCOMMONCONTROLSEX init{sizeof(init), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                                ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&init);
+    RegisterCommonControls();
 
     WNDCLASSEXA host{};
     host.cbSize = sizeof(host);

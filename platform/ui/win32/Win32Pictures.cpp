@@ -5,6 +5,21 @@
 namespace {
 constexpr int Size = 16;
 constexpr UINT ListFlags = ILC_COLOR24 | ILC_MASK;
+
+// An empty cell: a black picture under a mask that hides all of it (with comctl32 4.00's own
+// calls: setting the image count came with 4.70).
+void AddBlankCell(HIMAGELIST list)
+{
+    static const WORD hidden[Size] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    static const WORD black[Size] = {};
+    HBITMAP mask = CreateBitmap(Size, Size, 1, 1, hidden);
+    HBITMAP picture = CreateBitmap(Size, Size, 1, 1, black);
+    ImageList_Add(list, picture, mask);
+    DeleteObject(picture);
+    DeleteObject(mask);
+}
 }  // namespace
 
 HIMAGELIST LoadStockPictures(HINSTANCE instance)
@@ -34,7 +49,7 @@ HIMAGELIST MakeImageList(HIMAGELIST stock, const TCustomImageList& images)
                 ImageList_AddIcon(list, blank);
                 DestroyIcon(blank);
             } else {
-                ImageList_SetImageCount(list, static_cast<UINT>(i + 1));
+                AddBlankCell(list);
             }
         }
     }
