@@ -11,3 +11,12 @@ add_subdirectory(tests/driver)
 add_subdirectory(tests/win32)
 # The window: the window classes, the common-controls backend and Vantorel.exe.
 include(cmake/NtWindow.cmake)
+
+# The files the NT flavour ships, against what NT 4.0 SP6 offers: imports, instructions, debug
+# sections and the driver's checksum.
+if(TARGET Vantorel)
+  add_test(NAME nt.shipped_files
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-nt-binaries
+                   ${CMAKE_SOURCE_DIR}/packaging/nt/nt4-imports.txt ${CMAKE_BINARY_DIR}/debug
+                   $<TARGET_FILE:Kvo> $<TARGET_FILE:Vantorel> $<TARGET_FILE:vantorel-snapshot>)
+endif()
