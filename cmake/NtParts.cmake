@@ -9,6 +9,7 @@ add_subdirectory(tests/sysinfo)
 add_subdirectory(tests/snapshot)
 add_subdirectory(tests/driver)
 add_subdirectory(tests/win32)
+add_subdirectory(tests/driver_host)
 # The window: the window classes, the common-controls backend and Vantorel.exe.
 include(cmake/NtWindow.cmake)
 
