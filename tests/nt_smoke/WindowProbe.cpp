@@ -11,6 +11,8 @@
 //   vantorel-inspect CAPTION tab NAME           clicks the tab named NAME
 //   vantorel-inspect CAPTION press BUTTON       clicks the button captioned BUTTON ("&Yes")
 //   vantorel-inspect CAPTION key VK             posts a key press (a number) to the tree
+//   vantorel-inspect CAPTION layout             where the client area, the status bar and the
+//                                               visible lists and trees lie on the screen
 //   vantorel-inspect - sleep SECONDS            just waits (a process for the test to kill)
 #include <windows.h>
 #include <commctrl.h>
@@ -235,6 +237,24 @@ int Tabs(HWND top, const char* click)
     return click ? 1 : 0;
 }
 
+// The window's client area, then one line per status bar, list and tree: its class and its
+// rectangle, all in screen coordinates, as the system places them.
+int Layout(HWND top)
+{
+    RECT client{};
+    GetClientRect(top, &client);
+    MapWindowPoints(top, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    std::printf("client %ld,%ld-%ld,%ld\n", client.left, client.top, client.right, client.bottom);
+    for (const char* kind : {STATUSCLASSNAMEA, WC_LISTVIEWA, WC_TREEVIEWA}) {
+        for (HWND control : Children(top, kind, true)) {
+            RECT r{};
+            GetWindowRect(control, &r);
+            std::printf("%s %ld,%ld-%ld,%ld\n", kind, r.left, r.top, r.right, r.bottom);
+        }
+    }
+    return 0;
+}
+
 int Press(HWND top, const char* caption)
 {
     for (HWND button : Children(top, "Button", true)) {
@@ -277,6 +297,7 @@ int main(int argc, char** argv)
     }
     if (command == "tabs") return Tabs(top, nullptr);
     if (command == "list") return PrintLists(top);
+    if (command == "layout") return Layout(top);
     if (!argument) return 2;
     if (command == "select") return ClickTree(top, argument, false);
     if (command == "expand") return ClickTree(top, argument, true);
