@@ -18,7 +18,8 @@ ShownName ShownProcessName(const ProcStat& stat, std::string_view cmdline) {
         return {bracketed, bracketed};
     }
     const std::string_view first = cmdline.substr(0, cmdline.find('\0'));
-    if (!first.empty() && first.front() == '/') return {stat.Command, std::string(first)};
+    if (!first.empty() && first.front() == '/')
+        return {stat.Command, std::string(first) + kNamedByCommandLine};
     return {stat.Command, stat.Command};
 }
 

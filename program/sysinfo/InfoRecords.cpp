@@ -30,11 +30,10 @@ TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
         Description = GetFileDescription(NormalizeImagePath(FullName));
     }
     // Where the system shows every user a name for a process whose image cannot be read, the
-    // process is listed under it. A full name that is more than the short name is a path.
-    if (Process && !HasName && provider.GetProcessShownName(*Process, Name, FullName)) {
+    // process is listed under it. That name is the process's own choice, not its image: no file
+    // is described for it.
+    if (Process && !HasName && provider.GetProcessShownName(*Process, Name, FullName))
         HasName = true;
-        if (FullName != Name) Description = GetFileDescription(NormalizeImagePath(FullName));
-    }
     // A process that can neither be read nor named gets no properties.
     if (Process && (HasName || Process->Readable())) {
         TProcessProperties properties;

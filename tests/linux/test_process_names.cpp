@@ -110,7 +110,8 @@ TEST_F(ProcessNames, EveryReadableStatGivesARecordNamedAsPsNamesIt)
         std::string owner;
         const char* cmdLine;
     } expected[] = {
-        {1, true, "init", "/sbin/init", 0, host + "\\root", "/sbin/init splash"},
+        {1, true, "init", "/sbin/init (as its command line names it)", 0, host + "\\root",
+         "/sbin/init splash"},
         {2, true, "[kthreadd]", "[kthreadd]", 0, host + "\\root",
          "<cannot get process command line>"},
         {3, true, "[kworker/0:1]", "[kworker/0:1]", 2, host + "\\root",
@@ -159,7 +160,7 @@ TEST_F(ProcessNames, AHidepidViewListsOnlyWhatItShows)
     EXPECT_EQ(processes[1].Name, "bash");
     EXPECT_EQ(processes[1].FullName, "bash");  // "-bash" is no path
     EXPECT_EQ(processes[2].Name, "vim");
-    EXPECT_EQ(processes[2].FullName, "/usr/bin/vim");
+    EXPECT_EQ(processes[2].FullName, "/usr/bin/vim (as its command line names it)");
     // Its parent is not in this view: a parent the list does not hold.
     EXPECT_EQ(processes[1].ParentPid, 1u);
     EXPECT_FALSE(processes[1].ParentValid);
@@ -182,10 +183,11 @@ TEST(ShownProcessName, KernelThreadsInBracketsOthersByCommandAndAbsoluteFirstArg
         {2, 0, "kworker/0:1", "", "[kworker/0:1]", "[kworker/0:1]"},  // a child of kthreadd
         {1, 0x200000, "rcu_gp", "", "[rcu_gp]", "[rcu_gp]"},
         {1, kUserFlags, "systemd", "/lib/systemd/systemd\0--user\0"s, "systemd",
-         "/lib/systemd/systemd"},
+         "/lib/systemd/systemd (as its command line names it)"},
         {1, kUserFlags, "sh", "sh\0-c\0x\0"s, "sh", "sh"},
         {1, kUserFlags, "zombie", "", "zombie", "zombie"},
-        {1, kUserFlags, "cut", "/no/terminating/nul", "cut", "/no/terminating/nul"},
+        {1, kUserFlags, "cut", "/no/terminating/nul", "cut",
+         "/no/terminating/nul (as its command line names it)"},
     };
     for (const auto& c : cases) {
         vlinux::ProcStat stat;

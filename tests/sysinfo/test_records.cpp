@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "program/sysinfo/FileHelpers.h"
 #include "program/sysinfo/InfoRecords.h"
 #include "program/sysinfo/ProcessProperties.h"
 #include "tests/support/FixtureAddresses.h"
@@ -125,6 +126,25 @@ TEST(ProcessRecord, NameTheSystemShowsEveryoneWhenTheImageIsRefused)
         EXPECT_EQ(record.ParentPid, c.parentPid);
         EXPECT_EQ(provider.Calls("GetProcessShownName"), c.shownCalls);
     }
+}
+
+// A process whose image cannot be read is listed under the name it shows every user, which it
+// chose itself (exec -a /usr/bin/sleep): no file is described for that name.
+TEST(ProcessRecord, AShownNameGetsNoFileDescription)
+{
+    const AnsiString described = "/usr/bin/sleep";
+    if (GetFileDescription(described).empty())
+        GTEST_SKIP() << described << " has no description here";
+    TRecordedPSAPI provider = OneProcess(7);
+    TRecordedProcess& process = provider.Processes[7];
+    process.Modules[0].NamesReadable = false;
+    process.HasShownName = true;
+    process.ShownName = "sleep";
+    process.ShownFullName = described;
+    const TProcessInfo record(provider, 7);
+    EXPECT_TRUE(record.HasName);
+    EXPECT_EQ(record.FullName, described);
+    EXPECT_EQ(record.Description, "");
 }
 
 // A process that ends between the first enumeration and the later reads keeps only what was
