@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,13 @@ bool TObjectNamer::ReadDescriptor(uint32_t pid, uint32_t fd, int& dir, std::stri
     return dir >= 0 && read();
 }
 
+bool TObjectNamer::DescriptorExists(uint32_t fd) const {
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", fd);
+    struct stat info;
+    return keptFdDir_ >= 0 && fstatat(keptFdDir_, number, &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 const TSocketNames& TObjectNamer::SocketNames(int processDir) {
     // Sockets belong to the namespace of the process; its tables are keyed by that namespace,
     // which is read again whenever the tables are.
@@ -153,6 +161,10 @@ TNameResult TObjectNamer::Name(uint32_t pid, uint32_t fd, std::string& name) {
             name = target;  // a path, or a pipe by its inode
             result = TNameResult::Named;
         }
+    } else if (DescriptorExists(fd)) {
+        // Open but not to be named: readlink cannot give back a path that is too long for it
+        // (a deleted file's path of 4,086 bytes or more, with " (deleted)" past the page).
+        result = TNameResult::Unnamed;
     }
     return result;
 }

@@ -33,6 +33,8 @@ private:
     int OpenProcessDir(uint32_t pid);
     void ForgetProcessDir();
     bool ReadDescriptor(uint32_t pid, uint32_t fd, int& dir, std::string& target);
+    // Whether the kept process has the descriptor open (its link is there), named or not.
+    bool DescriptorExists(uint32_t fd) const;
 
     // The socket tables of one network namespace, read once and kept for a moment: a handle
     // page asks for every descriptor of a process in a row.

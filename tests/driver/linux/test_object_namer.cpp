@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
@@ -188,4 +189,29 @@ TEST(LiveObjectNamer, ASocketOfAnotherNetworkNamespace)
     EXPECT_EQ(ownNamespace(), before);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+}
+
+// A deleted file whose path is too long for readlink to give back is still an open descriptor:
+// it is there, unnamed, not gone.
+TEST(LiveObjectNamer, ADescriptorThatCannotBeNamedIsThereUnnamed)
+{
+    TTempFolder folder;
+    std::string path = folder.Path();
+    const std::string part(200, 'd');
+    while (path.size() + 1 + part.size() + 1 + 40 < 4090) {
+        path += "/" + part;
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path.size();
+    }
+    path += "/" + std::string(4090 - path.size() - 1, 'f');
+    ASSERT_EQ(path.size(), 4090u);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+
+    TObjectNamer namer("/proc");
+    std::string name;
+    EXPECT_EQ(namer.Name(static_cast<uint32_t>(getpid()), static_cast<uint32_t>(fd), name),
+              TNameResult::Unnamed);
+    EXPECT_EQ(namer.Name(static_cast<uint32_t>(getpid()), 1u << 30, name), TNameResult::Gone);
+    close(fd);
 }
