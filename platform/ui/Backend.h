@@ -5,6 +5,8 @@
 // the screen. One backend serves a run: Application->SetBackend installs it.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/ui/Screen.h"
 #include "platform/ui/UIChange.h"
 #include "platform/rtl/SysUtils.h"
@@ -54,6 +56,9 @@ public:
     virtual void SetCursor(TCursor cursor) = 0;
     // Fills the list with the installed font names.
     virtual void ListFonts(TStringList& fonts) = 0;
+    // The clock the classes measure pauses between key strokes with, in milliseconds (any
+    // start); the headless backend's is the tests'.
+    virtual uint64_t Milliseconds();
     // The screen position of the control's client origin, when the backend knows it (else the
     // classes add up the bounds of the control and its parents).
     virtual bool ClientOrigin(const TControl* control, TPoint& origin) { return false; }

@@ -501,9 +501,25 @@ void TWinControl::PressKey(WORD key, TShiftState shift)
     });
 }
 
+void TWinControl::TypeChar(char ch)
+{
+    Application->RunGuarded(this, [&] {
+        if (!Enabled()) return;
+        Perform(WM_CHAR, static_cast<unsigned char>(ch), 0);
+    });
+}
+
 void TWinControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
+        case WM_CHAR: {
+            TWMChar m;
+            m.CharCode = static_cast<char>(Message.WParam);
+            m.KeyData = Message.LParam;
+            WMChar(m);
+            Message.Result = m.Result;
+            break;
+        }
         case WM_KEYDOWN: {
             TWMKey m;
             m.Msg = Message.Msg;
@@ -531,6 +547,25 @@ void TWinControl::WMKeyDown(TWMKeyDown& Message)
 {
     WORD key = Message.CharCode;
     DoKeyDown(key, KeyDataToShiftState(Message.KeyData));
+}
+
+void TWinControl::WMChar(TWMChar& Message)
+{
+    DoKeyPress(Message.CharCode);
+}
+
+bool TWinControl::DoKeyPress(char& key)
+{
+    TCustomForm* form = GetParentForm(this);
+    if (form && form != static_cast<TControl*>(this) && form->KeyPreview() && form->OnKeyPress) {
+        form->OnKeyPress(form, key);
+        if (key == 0) return false;
+    }
+    if (OnKeyPress) {
+        OnKeyPress(this, key);
+        if (key == 0) return false;
+    }
+    return true;
 }
 
 bool TWinControl::DoKeyDown(WORD& key, TShiftState shift)

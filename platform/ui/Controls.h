@@ -41,6 +41,14 @@ struct TWMKey {
 };
 using TWMKeyDown = TWMKey;
 
+// WM_CHAR, unpacked: the character a key typed.
+struct TWMChar {
+    UINT Msg = WM_CHAR;
+    char CharCode = 0;
+    LPARAM KeyData = 0;
+    LRESULT Result = 0;
+};
+
 // A mouse-button message, unpacked.
 struct TWMMouse {
     UINT Msg = 0;
@@ -262,6 +270,11 @@ public:
     // buttons) take it; otherwise OnKeyDown fires and then the control's WM_KEYDOWN handling
     // (WMKeyDown, which moves a tree's or list's selection).
     void PressKey(WORD key, TShiftState shift = 0);
+    // Input entry point: the character a key typed while this control has the focus (after its
+    // PressKey). OnKeyPress fires (the form's first, with KeyPreview), then the control's
+    // WM_CHAR handling (WMChar: a tree or list selects the item whose text begins with what
+    // was typed).
+    void TypeChar(char ch);
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -272,10 +285,14 @@ public:
     void Dispatch(TMessage& Message) override;
     // Fires OnKeyDown; returns false when the handler swallowed the key (set it to 0).
     virtual bool DoKeyDown(WORD& key, TShiftState shift);
+    // Fires OnKeyPress; returns false when the handler swallowed the character (set it to 0).
+    bool DoKeyPress(char& key);
 
 protected:
     // The inherited handling of a key: OnKeyDown (the form's first, with KeyPreview).
     virtual void WMKeyDown(TWMKeyDown& Message);
+    // The inherited handling of a typed character: OnKeyPress.
+    virtual void WMChar(TWMChar& Message);
     virtual void CNNotify(TWMNotify& Message) {}
     void ParentFontChanged() override;
     void ParentColorChanged() override;

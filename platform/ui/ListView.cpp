@@ -443,6 +443,16 @@ void TCustomListView::WMKeyDown(TWMKeyDown& Message)
     SetItemIndex(index);
 }
 
+void TCustomListView::WMChar(TWMChar& Message)
+{
+    char key = Message.CharCode;
+    if (!DoKeyPress(key) || static_cast<unsigned char>(key) < 0x20) return;
+    const int found =
+        FTypeAhead.Type(key, Application->Backend().Milliseconds(), FItems->Count(), ItemIndex(),
+                        [this](int index) { return FItems->Item(index)->Caption(); });
+    if (found >= 0) SetItemIndex(found);
+}
+
 void TCustomListView::MouseButtonDown(TWMMouse& Message, TMouseButton button)
 {
     TListItem* item = Message.Hit ? Message.Hit->Item : GetItemAt(Message.XPos, Message.YPos);

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/TypeAhead.h"
 
 class TCustomListView;
 class TListItems;
@@ -214,6 +215,9 @@ protected:
     // The inherited handling of a key: VK_UP/VK_DOWN/VK_HOME/VK_END/VK_PRIOR/VK_NEXT move the
     // selection.
     void WMKeyDown(TWMKeyDown& Message) override;
+    // The inherited handling of a typed character: after OnKeyPress, the item whose caption
+    // begins with what was typed is selected (TTypeAhead).
+    void WMChar(TWMChar& Message) override;
     void WMLButtonDown(TWMLButtonDown& Message) override;
     void WMRButtonDown(TWMRButtonDown& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -227,6 +231,7 @@ private:
 
     TListItems* FItems;
     TListColumns* FColumns;
+    TTypeAhead FTypeAhead;
     TListItem* FSelected = nullptr;
     TViewStyle FViewStyle = vsIcon;
     bool FReadOnly = false;

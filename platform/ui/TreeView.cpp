@@ -315,6 +315,23 @@ void TCustomTreeView::SelectForKey(TTreeNode* node)
     if (node) SetSelected(node);
 }
 
+void TCustomTreeView::WMChar(TWMChar& Message)
+{
+    char key = Message.CharCode;
+    if (!DoKeyPress(key) || static_cast<unsigned char>(key) < 0x20) return;
+    // The nodes a person sees: every root and the children of expanded nodes, in order.
+    std::vector<TTreeNode*> shown;
+    int current = -1;
+    for (TTreeNode* node = FItems->GetFirstNode(); node; node = node->GetNextVisible()) {
+        if (node == FSelected) current = static_cast<int>(shown.size());
+        shown.push_back(node);
+    }
+    const int found = FTypeAhead.Type(
+        key, Application->Backend().Milliseconds(), static_cast<int>(shown.size()), current,
+        [&shown](int index) { return shown[static_cast<size_t>(index)]->Text(); });
+    if (found >= 0) SelectForKey(shown[static_cast<size_t>(found)]);
+}
+
 void TCustomTreeView::WMKeyDown(TWMKeyDown& Message)
 {
     WORD key = Message.CharCode;

@@ -8,6 +8,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/TreeNode.h"
 #include "platform/ui/TreeNodes.h"
+#include "platform/ui/TypeAhead.h"
 
 class TCustomImageList;
 
@@ -137,6 +138,9 @@ protected:
     // selection among the shown nodes, VK_LEFT collapses or goes to the parent, VK_RIGHT
     // expands or goes to the first child, VK_ADD/VK_SUBTRACT/VK_MULTIPLY expand and collapse.
     void WMKeyDown(TWMKeyDown& Message) override;
+    // The inherited handling of a typed character: after OnKeyPress, the shown node whose text
+    // begins with what was typed is selected (TTypeAhead), as a key's move selects.
+    void WMChar(TWMChar& Message) override;
     void WMLButtonDown(TWMLButtonDown& Message) override;
     void WMRButtonDown(TWMRButtonDown& Message) override;
     // The inherited handling of notifications: a finished label edit with a text sets it
@@ -163,6 +167,7 @@ private:
 
     TTreeNodes* FItems;
     TTreeNode* FSelected = nullptr;
+    TTypeAhead FTypeAhead;
     TSortType FSortType = stNone;
     bool FReadOnly = false;
     bool FHideSelection = true;

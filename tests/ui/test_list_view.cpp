@@ -196,6 +196,45 @@ TEST_F(ListFixture, ClicksSelectAndFireTheirEvents)
     EXPECT_EQ(list->ItemIndex(), 2);
 }
 
+// Typing selects the item whose caption begins with what was typed, from the selection on, and
+// wraps round; a form with KeyPreview sees the character first and may swallow it.
+TEST_F(ListFixture, TypingSelectsTheItemThatBeginsWithIt)
+{
+    list->Items().Clear();
+    for (const char* caption :
+         {"/usr/bin/bash", "/usr/bin/cat", "/usr/lib/libc.so.6", "/sbin/init"})
+        AddRow(caption, "1");
+    struct Step {
+        uint64_t PauseBefore;
+        const char* Typed;
+        int Selected;
+    };
+    const Step steps[] = {
+        {0, "/usr/l", 2},                     // one text, typed quickly
+        {TypeAheadPauseMs, "/", 3},           // anew: the next item after the selection
+        {TypeAheadPauseMs, "/", 0},           // and round to the first
+        {TypeAheadPauseMs, "/USR/BIN/C", 1},  // without regard to case
+        {TypeAheadPauseMs, "x", 1},           // nothing begins with it
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Typed);
+        backend.AdvanceClock(step.PauseBefore);
+        for (const char* c = step.Typed; *c; ++c) {
+            list->TypeChar(*c);
+            backend.AdvanceClock(50);
+        }
+        EXPECT_EQ(list->ItemIndex(), step.Selected);
+    }
+
+    form.SetKeyPreview(true);
+    form.OnKeyPress = [](TObject*, char& key) {
+        if (key == '/') key = 0;
+    };
+    backend.AdvanceClock(TypeAheadPauseMs);
+    list->TypeChar('/');
+    EXPECT_EQ(list->ItemIndex(), 1);
+}
+
 TEST_F(ListFixture, UpdateBracketsNestAndReportOnceAtTheOutermostEnd)
 {
     backend.Changes.clear();

@@ -371,6 +371,52 @@ TEST_F(TreeFixture, NavigationKeysMoveAmongShownNodes)
     }
 }
 
+// Typing selects the next shown node whose text begins with what was typed: letters close
+// together make one text, a pause starts anew, one letter again steps on, hidden nodes are
+// never chosen, and OnKeyPress sees each character first.
+TEST_F(TreeFixture, TypingSelectsTheShownNodeThatBeginsWithIt)
+{
+    Find("A")->Expand(false);  // A, A1, A2, B, C shown; A2a and C1 hidden
+    struct Step {
+        uint64_t PauseBefore;  // milliseconds since the previous character
+        char Typed;
+        const char* Selected;
+    };
+    const Step steps[] = {
+        {0, 'a', "A"},
+        {10, '2', "A2"},               // "a2" from the current node on
+        {10, '2', "A2"},               // "a22" begins nothing: the selection stays
+        {TypeAheadPauseMs, 'a', "A"},  // anew after a pause: the next "a" after A2
+        {10, 'a', "A1"},
+        {10, 'a', "A2"},               // "a" again steps through the "a" nodes
+        {TypeAheadPauseMs, 'c', "C"},  // C1 is hidden
+        {TypeAheadPauseMs, 'C', "C"},  // case does not count; C is the only one
+        {TypeAheadPauseMs, 'z', "C"},  // nothing begins with "z"
+        {TypeAheadPauseMs, ' ', "C"},  // a blank begins nothing
+    };
+    std::vector<std::string> changes;
+    tree->OnChange = [&](TObject*, TTreeNode* node) { changes.push_back(node->Text()); };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string("typed ") + step.Typed);
+        backend.AdvanceClock(step.PauseBefore);
+        tree->TypeChar(step.Typed);
+        ASSERT_NE(tree->Selected(), nullptr);
+        EXPECT_EQ(tree->Selected()->Text(), step.Selected);
+    }
+    EXPECT_EQ(changes, (std::vector<std::string>{"A", "A2", "A", "A1", "A2", "C"}));
+
+    // A handler that swallows the character keeps the selection.
+    std::string pressed;
+    tree->OnKeyPress = [&](TObject*, char& key) {
+        pressed += key;
+        key = 0;
+    };
+    backend.AdvanceClock(TypeAheadPauseMs);
+    tree->TypeChar('b');
+    EXPECT_EQ(pressed, "b");
+    EXPECT_EQ(tree->Selected()->Text(), "C");
+}
+
 TEST_F(TreeFixture, OnKeyDownCanSwallowAKey)
 {
     tree->SetSelected(Find("A"));

@@ -100,6 +100,18 @@ bool TQtBackend::RouteKey(TWinControl* control, const QKeyEvent& event, bool tex
                                   textKeys);
 }
 
+bool TQtBackend::TypeText(TWinControl* control, const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QByteArray text = event.text().toUtf8();
+    if (text.isEmpty() || static_cast<unsigned char>(text[0]) < 0x20 || text[0] == 0x7F)
+        return false;
+    for (const char ch : text)
+        Application->RunGuarded(control, [control, ch] { control->TypeChar(ch); });
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Timers that go
 

@@ -47,6 +47,9 @@ public:
 
     // A key pressed in a peer: the control's key entry point (see TPeerBackend::RouteKey).
     bool RouteKey(TWinControl* control, const QKeyEvent& event, bool textKeys);
+    // The text a key typed in a peer (no Ctrl, Alt or Meta held; no control character): the
+    // control's character entry point, byte by byte of its UTF-8. False when it typed none.
+    bool TypeText(TWinControl* control, const QKeyEvent& event);
 
     // Menus: fills a Qt menu (or menu bar) with the item's sub-items. Chosen actions of a
     // menu bar reach TMenuItem::ChooseByUser through their triggered signal.

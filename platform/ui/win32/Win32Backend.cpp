@@ -6,10 +6,12 @@
 
 #include "platform/ui/AlignLayout.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Toolbar97.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/win32/Win32Peer.h"
 #include "platform/ui/win32/Win32Pictures.h"
 
@@ -259,6 +261,18 @@ void TWin32Backend::PopupMenu(TPopupMenu* menu, int x, int y)
 // ---------------------------------------------------------------------------------------------
 // The loop, timers, posted messages, message boxes, modal forms, cursor, fonts
 
+namespace {
+
+// The views whose type-ahead the window classes do: the peers keep the model's selection, so the
+// controls' own search (which would move theirs) never sees the characters.
+bool SearchesByTyping(const TControl* control)
+{
+    return dynamic_cast<const TCustomTreeView*>(control) ||
+           dynamic_cast<const TCustomListView*>(control);
+}
+
+}  // namespace
+
 void TWin32Backend::Dispatch(MSG& msg)
 {
     if (msg.message == WM_KEYDOWN) {
@@ -269,8 +283,20 @@ void TWin32Backend::Dispatch(MSG& msg)
             const bool button =
                 (dynamic_cast<TButton*>(control) || dynamic_cast<TCheckBox*>(control)) &&
                 msg.wParam == VK_SPACE;
-            if (control && !button && RouteKey(control, static_cast<WORD>(msg.wParam), !text))
+            if (control && !button && RouteKey(control, static_cast<WORD>(msg.wParam), !text)) {
+                // The character the key types follows as WM_CHAR, for a view's type-ahead.
+                if (SearchesByTyping(control)) TranslateMessage(&msg);
                 return;
+            }
+        }
+    }
+    if (msg.message == WM_CHAR) {
+        TWin32Peer* peer = PeerOfWindow(msg.hwnd);
+        auto* control = peer ? dynamic_cast<TWinControl*>(peer->Control()) : nullptr;
+        if (control && SearchesByTyping(control)) {
+            const char ch = static_cast<char>(msg.wParam);
+            Application->RunGuarded(control, [control, ch] { control->TypeChar(ch); });
+            return;
         }
     }
     TranslateMessage(&msg);
