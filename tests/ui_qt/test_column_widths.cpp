@@ -1,9 +1,14 @@
 // A fill widens every column to its longest text and its caption, never below the width as
-// written: a 7-digit pid, a long caption, a long path are shown whole.
+// written, and never past the room the view leaves beside the others: a 7-digit pid and a long
+// caption are shown whole, a very long path whole in its tooltip.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include "tests/ui_qt/SampleForm.h"
 
@@ -37,9 +42,61 @@ TEST_F(QtFormTest, AFillWidensEachColumnToItsLongestTextButNeverNarrowsIt)
     EXPECT_GT(view->columnWidth(0), caption + 16) << "the caption and its picture fit";
     EXPECT_EQ(view->columnWidth(1), 150) << "a column whose texts fit keeps its width";
 
-    // The next fill fits its own texts: a long path widens the value column.
+    // The next fill fits its own texts: a long path widens the value column, as far as the
+    // view leaves room beside the first one.
     Form->List->Items().BeginUpdate();
     Form->List->Items().Add()->SubItems().Add(path);
     Form->List->Items().EndUpdate();
-    EXPECT_GE(view->columnWidth(1), metrics.horizontalAdvance(QString::fromStdString(path)));
+    const int room = view->viewport()->width() - view->columnWidth(0);
+    ASSERT_LT(room, metrics.horizontalAdvance(QString::fromStdString(path)));
+    EXPECT_EQ(view->columnWidth(1), room);
+}
+
+namespace {
+
+// The tooltip the view shows over a point of its viewport, as one line ("" for none).
+QString TooltipAt(QTreeView* view, QPoint point)
+{
+    QToolTip::hideText();
+    QHelpEvent event(QEvent::ToolTip, point, view->viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text().remove('\n') : QString();
+}
+
+}  // namespace
+
+// One 3,800-character path pushes no other column out of sight: its column takes the room the
+// others leave, never less than its width as written, and the cut path shows whole in a
+// tooltip; a text shown whole has none. A tree node cut by the view's edge shows whole too.
+TEST_F(QtFormTest, ALongTextTakesOnlyTheRoomTheOtherColumnsLeaveAndShowsWholeInATooltip)
+{
+    QTreeView* view = ListWidget();
+    const std::string path = "/opt/" + std::string(3800, 'd') + "/libvery.so";
+    Form->List->Items().BeginUpdate();
+    Form->List->Items().Clear();
+    TListItem* item = Form->List->Items().Add();
+    item->SetCaption(path);
+    item->SubItems().Add("short");
+    Form->List->Items().EndUpdate();
+    const int width = view->viewport()->width();
+    EXPECT_LE(view->columnWidth(0) + view->columnWidth(1), width) << "the value column is seen";
+    EXPECT_EQ(view->columnWidth(1), 150);
+    EXPECT_GE(view->columnWidth(0), 150);
+
+    // The tree: a node whose text runs past the view's edge, and one shown whole.
+    QTreeWidget* tree = TreeWidget();
+    const std::string name = "process " + std::string(300, 'n');
+    TTreeNode* node = Form->Tree->Items().AddChild(nullptr, name);
+    QTreeWidgetItem* cutNode = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    ASSERT_NE(cutNode, nullptr);
+    QTreeWidgetItem* wholeNode = tree->topLevelItem(0);
+
+    // Texts shown whole first (a tooltip once shown fades out only after a while).
+    const QRect cut = view->visualRect(view->model()->index(0, 0));
+    const QRect whole = view->visualRect(view->model()->index(0, 1));
+    EXPECT_EQ(TooltipAt(view, whole.center()), QString());
+    EXPECT_EQ(TooltipAt(tree, tree->visualItemRect(wholeNode).center()), QString());
+    EXPECT_EQ(TooltipAt(view, cut.center()).toStdString(), path);
+    EXPECT_EQ(TooltipAt(tree, tree->visualItemRect(cutNode).center()).toStdString(), name);
+    Form->Tree->Items().Delete(node);
 }

@@ -127,6 +127,30 @@ TEST_F(QtFormTest, ListRowsHeadersAndKeysReachTheListView)
                                  "list dblclick", "column 1"}));
 }
 
+// Typing in a view selects the item whose text begins with what was typed: the class searches,
+// the widget shows its choice, and Qt's own keyboard search never moves the selection.
+TEST_F(QtFormTest, TypingInTheTreeOrTheListSelectsTheItemThatBeginsWithIt)
+{
+    QTreeWidget* tree = TreeWidget();
+    ASSERT_NE(tree, nullptr);
+    tree->setFocus();
+    QTest::keyClicks(tree, "dr");
+    EXPECT_EQ(Form->Tree->Selected(), Form->Drivers);
+    EXPECT_EQ(tree->currentItem()->text(0), "Drivers");
+    QTest::keyClick(tree, Qt::Key_M);  // "drm" begins nothing: the selection stays
+    EXPECT_EQ(Form->Tree->Selected(), Form->Drivers);
+
+    QTreeView* list = ListWidget();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    QTest::keyClicks(list, "ow");
+    EXPECT_EQ(Form->List->ItemIndex(), 2);
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    // A Ctrl key types nothing.
+    QTest::keyClick(list, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(Form->List->ItemIndex(), 2);
+}
+
 TEST_F(QtFormTest, ListRowsFollowSingleChangesAndDeletions)
 {
     QTreeView* list = ListWidget();

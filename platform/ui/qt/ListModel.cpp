@@ -31,7 +31,6 @@ QVariant TListModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             if (column == 0) return ToQString(item->Caption());
             if (column - 1 < item->SubItems().Count())
                 return ToQString(item->SubItems()[column - 1]);

@@ -13,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/ViewChanges.h"
+#include "platform/ui/ViewTexts.h"
 #include "platform/ui/qt/ListModel.h"
 #include "platform/ui/qt/QtConvert.h"
 #include "platform/ui/qt/QtKeys.h"
@@ -78,9 +79,11 @@ private:
 
     // The texts here are longer than the widths were written for (pids of up to 7 digits, long
     // library paths, 18-character addresses): a fill widens each column to its longest text and
-    // its caption, never below the width as written. The first rows stand for the rest, so that
-    // a long list costs no more than they do; of those, only the few longest texts of a column
-    // are measured, since measuring every text would cost more than drawing the list.
+    // its caption, never below the width as written, and never past the room the view leaves
+    // beside the other columns (FitColumnWidths): a cut text shows whole in its tooltip. The
+    // first rows stand for the rest, so that a long list costs no more than they do; of those,
+    // only the few longest texts of a column are measured, since measuring every text would
+    // cost more than drawing the list.
     void FitColumnsToTexts()
     {
         constexpr int MeasuredRows = 2000;
@@ -99,6 +102,7 @@ private:
             return nullptr;
         };
         std::vector<std::pair<size_t, int>> longest;  // (length, row), longest first
+        std::vector<int> written, wanted;
         for (int c = 0; c < columns.Count(); ++c) {
             longest.clear();
             for (int r = 0; r < rows; ++r) {
@@ -119,8 +123,14 @@ private:
                 if (c == 0 && FList->SmallImages() && item->ImageIndex() >= 0) width += PictureRoom;
                 widest = std::max(widest, width + TextMargin);
             }
-            if (widest > w->columnWidth(c)) w->setColumnWidth(c, widest);
+            written.push_back(w->columnWidth(c));
+            wanted.push_back(widest);
         }
+        // The room is known once the view is laid out on the screen.
+        const int room = w->isVisible() ? w->viewport()->width() : 0;
+        const std::vector<int> widths = FitColumnWidths(written, wanted, room);
+        for (int c = 0; c < columns.Count(); ++c)
+            if (widths[size_t(c)] != w->columnWidth(c)) w->setColumnWidth(c, widths[size_t(c)]);
     }
 
     // The whole list anew: one reset of the model, drawn once.

@@ -1,7 +1,15 @@
 #include "platform/ui/qt/QtViewPeer.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
+
+#include "platform/ui/ViewTexts.h"
+#include "platform/ui/qt/QtConvert.h"
 
 TQtViewPeer::TQtViewPeer(TQtBackend& backend, TWinControl* control, QTreeView* view)
     : TQtPeer(backend, control, view)
@@ -23,11 +31,38 @@ bool TQtViewPeer::Input(QObject* watched, QEvent* event)
 {
     QTreeView* w = View();
     if (!w) return false;
-    if (watched == w->viewport()) return MouseInput(event);
-    if (watched == w && event->type() == QEvent::KeyPress)
-        return Backend().RouteKey(static_cast<TWinControl*>(Control()),
-                                  *static_cast<QKeyEvent*>(event), true);
+    if (watched == w->viewport())
+        return event->type() == QEvent::ToolTip ? ShowCutText(event) : MouseInput(event);
+    if (watched == w && event->type() == QEvent::KeyPress) {
+        auto* control = static_cast<TWinControl*>(Control());
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        const bool routed = Backend().RouteKey(control, key, true);
+        // What the key typed is the view's type-ahead: the class searches, and Qt's own
+        // keyboard search never moves the selection behind its back.
+        return Backend().TypeText(control, key) || routed;
+    }
     return false;
+}
+
+bool TQtViewPeer::ShowCutText(QEvent* event)
+{
+    constexpr int TextMargin = 16;   // the cell's padding on both sides
+    constexpr int PictureRoom = 20;  // a 16-pixel picture and its gap, before the text
+    QTreeView* w = View();
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = w->indexAt(help->pos());
+    const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+    const QRect cell = w->visualRect(index);
+    int needed = QFontMetrics(w->font()).horizontalAdvance(text) + TextMargin;
+    if (index.data(Qt::DecorationRole).isValid()) needed += PictureRoom;
+    const int shown = std::min(cell.right(), w->viewport()->width()) - cell.left();
+    if (text.isEmpty() || needed <= shown) {
+        QToolTip::hideText();
+        return true;
+    }
+    const AnsiString whole = TooltipText(FromQString(text));
+    QToolTip::showText(help->globalPos(), ToQString(whole), w->viewport(), cell);
+    return true;
 }
 
 bool TQtViewPeer::MouseInput(QEvent* event)

@@ -2,7 +2,7 @@
 // is held and on release, and open its own context menu: this peer takes the mouse from it and
 // hands presses and double-clicks to the view's click entry points (through Press), and keys
 // to the control's key entry point, so that the view's state changes first and Qt only draws
-// it.
+// it. A text that is cut shows whole in a tooltip.
 #pragma once
 
 #include <QTreeView>
@@ -24,5 +24,8 @@ protected:
 
 private:
     bool MouseInput(QEvent* event);
+    // A tooltip asked for over the viewport: the whole text of a cell or node that is cut (not
+    // wide enough for its column, or past the view's edge); none for a text shown whole.
+    bool ShowCutText(QEvent* event);
     QTreeView* View() const { return static_cast<QTreeView*>(Widget()); }
 };
