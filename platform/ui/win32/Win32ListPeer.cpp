@@ -2,11 +2,14 @@
 // number of rows and asks the model for the texts and pictures of the rows it draws, so that
 // filling even a large list costs one count update, and a bracket draws once at its end. Mouse
 // presses, double-clicks and keys go to the list's entry points; header clicks to ClickColumn.
+// Columns keep their widths as written; the row under the mouse shows its cut texts whole in
+// the control's info tip.
 #include "platform/ui/win32/Win32Api.h"
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/ViewChanges.h"
+#include "platform/ui/ViewTexts.h"
 #include "platform/ui/win32/Win32ViewPeer.h"
 
 namespace {
@@ -20,8 +23,7 @@ public:
     void Create(HWND parent) override
     {
         MakeWindow(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", Style(), parent);
-        ListView_SetExtendedListViewStyleEx(Window(), LVS_EX_FULLROWSELECT,
-                                            FList->RowSelect() ? LVS_EX_FULLROWSELECT : 0);
+        ApplyExtendedStyle();
     }
 
     void SyncAll() override
@@ -43,6 +45,9 @@ public:
             case LVN_GETDISPINFOA:
                 Describe(reinterpret_cast<NMLVDISPINFOA*>(header)->item);
                 return 0;
+            case LVN_GETINFOTIPA:
+                DescribeCutTexts(*reinterpret_cast<NMLVGETINFOTIPA*>(header));
+                return 0;
             case LVN_COLUMNCLICK: {
                 const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
                 TCustomListView* list = FList;
@@ -55,6 +60,44 @@ public:
     }
 
 private:
+    // Full-row selection as the list asks; info tips for the texts a column cuts (a control
+    // older than comctl32 4.71 ignores the style and shows none).
+    void ApplyExtendedStyle()
+    {
+        const DWORD row = FList->RowSelect() ? LVS_EX_FULLROWSELECT : 0;
+        ListView_SetExtendedListViewStyleEx(Window(), LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP,
+                                            row | LVS_EX_INFOTIP);
+    }
+
+    // The info tip of a row: each of its texts that its column is too narrow for, whole and in
+    // lines (TooltipText), one after another; none when every text is shown whole.
+    void DescribeCutTexts(NMLVGETINFOTIPA& tip) const
+    {
+        constexpr int TextMargin = 12;   // the cell's padding on both sides
+        constexpr int PictureRoom = 20;  // a 16-pixel picture and its gap, before the caption
+        if (!tip.pszText || tip.cchTextMax <= 0) return;
+        tip.pszText[0] = '\0';
+        const TListItems& items = FList->Items();
+        if (tip.iItem < 0 || tip.iItem >= items.Count()) return;
+        const TListItem* item = items[tip.iItem];
+        AnsiString shown;
+        for (int c = 0; c < FList->Columns().Count(); ++c) {
+            const AnsiString text = c == 0                             ? item->Caption()
+                                    : c - 1 < item->SubItems().Count() ? item->SubItems()[c - 1]
+                                                                       : AnsiString();
+            if (text.empty()) continue;
+            int needed = ListView_GetStringWidth(Window(), text.c_str()) + TextMargin;
+            if (c == 0 && FList->SmallImages() && item->ImageIndex() >= 0) needed += PictureRoom;
+            if (needed <= ListView_GetColumnWidth(Window(), c)) continue;
+            if (!shown.empty()) shown += "\n";
+            shown += TooltipText(text);
+        }
+        const size_t room = static_cast<size_t>(tip.cchTextMax) - 1;
+        const size_t length = shown.size() < room ? shown.size() : room;
+        shown.copy(tip.pszText, length);
+        tip.pszText[length] = '\0';
+    }
+
     DWORD Style() const override
     {
         DWORD style = WS_CHILD | WS_TABSTOP | LVS_OWNERDATA | LVS_SINGLESEL;
@@ -125,8 +168,7 @@ private:
     void SyncOptions() override
     {
         ApplyStyle();
-        ListView_SetExtendedListViewStyleEx(Window(), LVS_EX_FULLROWSELECT,
-                                            FList->RowSelect() ? LVS_EX_FULLROWSELECT : 0);
+        ApplyExtendedStyle();
         InvalidateRect(Window(), nullptr, TRUE);
     }
 
