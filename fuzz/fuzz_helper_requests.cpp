@@ -16,7 +16,7 @@
 #include "driver/linux/DeviceServer.h"
 #include "driver/linux/HelperRequests.h"
 #include "shared/LinuxServiceNames.h"
-#include "shared/KvoProtocol.h"
+#include "shared/KvoFrames.h"
 #include "tests/support/KcoreImage.h"
 
 namespace {
@@ -158,26 +158,29 @@ THelperSources Sources(unsigned choice)
 void CheckReplies(const std::string& stream, const std::string& replies, unsigned sources)
 {
     size_t in = 0, out = 0;
+    // Every reply is whole, and a failure carries no bytes.
     auto nextReply = [&](KvoFrameReply& reply) {
-        if (replies.size() - out < sizeof reply) __builtin_trap();
-        std::memcpy(&reply, replies.data() + out, sizeof reply);
-        out += sizeof reply;
-        if (reply.Magic != KVO_FRAME_REPLY_MAGIC) __builtin_trap();
+        size_t frameBytes = 0;
+        if (KvoReadReply(replies.data() + out, replies.size() - out, KVO_FRAME_MAX_OUTPUT, reply,
+                         frameBytes) != TKvoFrameState::Whole)
+            __builtin_trap();
         if (!KVO_SUCCEEDED(reply.Status) && reply.Information != 0) __builtin_trap();
-        if (replies.size() - out < reply.Information) __builtin_trap();
+        out += sizeof reply;
     };
-    while (stream.size() - in >= sizeof(KvoFrameRequest)) {
+    for (;;) {
         KvoFrameRequest request;
-        std::memcpy(&request, stream.data() + in, sizeof request);
-        if (request.Magic != KVO_FRAME_REQUEST_MAGIC || request.InputLength > KVO_FRAME_MAX_INPUT) {
+        size_t frameBytes = 0;
+        const TKvoFrameState state =
+            KvoReadRequest(stream.data() + in, stream.size() - in, request, frameBytes);
+        if (state == TKvoFrameState::Broken) {
             // Refused, and the stream ends here.
             KvoFrameReply reply;
             nextReply(reply);
             if (reply.Status != KVO_STATUS_INVALID_PARAMETER) __builtin_trap();
             break;
         }
-        if (stream.size() - in - sizeof request < request.InputLength) break;  // cut short
-        in += sizeof request + request.InputLength;
+        if (state == TKvoFrameState::Partial) break;  // cut short
+        in += frameBytes;
 
         KvoFrameReply reply;
         nextReply(reply);

@@ -16,8 +16,8 @@
 #include <algorithm>
 
 #include "driver/linux/UserFolder.h"
+#include "shared/KvoFrames.h"
 #include "shared/KvoLinuxHelper.h"
-#include "shared/KvoProtocol.h"
 
 namespace {
 
@@ -27,16 +27,6 @@ constexpr int kSendTimeoutSeconds = 5;
 // usually follows within microseconds. Looking for it without sleeping for this long saves the
 // wake-up of a sleeping thread on every request; past it the server sleeps until woken.
 constexpr auto kBurstWindow = std::chrono::microseconds(50);
-
-void AppendReply(std::string& output, int32_t status, const std::vector<uint8_t>& bytes) {
-    KvoFrameReply reply;
-    reply.Magic = KVO_FRAME_REPLY_MAGIC;
-    reply.Status = status;
-    reply.Information = KVO_SUCCEEDED(status) ? static_cast<uint32_t>(bytes.size()) : 0;
-    output.append(reinterpret_cast<const char*>(&reply), sizeof reply);
-    if (reply.Information)
-        output.append(reinterpret_cast<const char*>(bytes.data()), reply.Information);
-}
 
 // Sends every byte, or gives up: when the client has not taken them within kSendTimeoutSeconds
 // (it stopped reading), and at once when a stop signal waits on signals (it stays there for the
@@ -67,7 +57,7 @@ bool SendAll(int fd, const std::string& bytes, int signals = -1) {
 
 void Greet(int fd, int32_t status) {
     std::string greeting;
-    AppendReply(greeting, status, {});
+    KvoAppendReply(greeting, status, nullptr, 0);
     SendAll(fd, greeting);
 }
 
@@ -172,28 +162,30 @@ void Report(int readyFd, const std::string& failure) {
 bool PeerMayUseDevice(uid_t peer, uid_t served) { return peer == 0 || peer == served; }
 
 bool ProcessFrames(std::string& input, THelperRequests& requests, std::string& output) {
-    while (input.size() >= sizeof(KvoFrameRequest)) {
-        KvoFrameRequest header;
-        std::memcpy(&header, input.data(), sizeof header);
-        if (header.Magic != KVO_FRAME_REQUEST_MAGIC || header.InputLength > KVO_FRAME_MAX_INPUT) {
-            // The stream cannot be followed past this header.
-            AppendReply(output, KVO_STATUS_INVALID_PARAMETER, {});
-            input.clear();
-            return false;
-        }
-        const size_t frameBytes = sizeof header + header.InputLength;
-        if (input.size() < frameBytes) break;  // the rest is still on its way
-        const auto* bytes = reinterpret_cast<const uint8_t*>(input.data()) + sizeof header;
-        if (header.Version != KVO_FRAME_VERSION || header.OutputLength > KVO_FRAME_MAX_OUTPUT) {
-            AppendReply(output, KVO_STATUS_INVALID_PARAMETER, {});
+    size_t taken = 0;
+    KvoFrameRequest header;
+    size_t frameBytes = 0;
+    TKvoFrameState state;
+    while ((state = KvoReadRequest(input.data() + taken, input.size() - taken, header,
+                                   frameBytes)) == TKvoFrameState::Whole) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(input.data()) + taken + sizeof header;
+        if (KvoFrameRequestStatus(&header) != KVO_STATUS_SUCCESS) {
+            KvoAppendReply(output, KVO_STATUS_INVALID_PARAMETER, nullptr, 0);
         } else {
             THelperReply reply =
                 requests.Handle(header.Code, bytes, header.InputLength, header.OutputLength);
             if (reply.Output.size() > header.OutputLength) reply.Output.resize(header.OutputLength);
-            AppendReply(output, reply.Status, reply.Output);
+            KvoAppendReply(output, reply.Status, reply.Output.data(), reply.Output.size());
         }
-        input.erase(0, frameBytes);
+        taken += frameBytes;
     }
+    if (state == TKvoFrameState::Broken) {
+        // The stream cannot be followed past this header.
+        KvoAppendReply(output, KVO_STATUS_INVALID_PARAMETER, nullptr, 0);
+        input.clear();
+        return false;
+    }
+    input.erase(0, taken);  // a partial frame stays: the rest is still on its way
     return true;
 }
 

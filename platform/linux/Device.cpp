@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/linux/Handles.h"
+#include "shared/KvoFrames.h"
 #include "shared/KvoLinuxHelper.h"
-#include "shared/KvoProtocol.h"
 
 namespace vlinux {
 
@@ -107,11 +107,12 @@ bool ReceiveReply(int fd, KvoFrameReply& reply, void* output, size_t room) {
         if (got <= 0) return false;
         done += static_cast<size_t>(got);
         if (done >= sizeof reply) {
-            if (reply.Magic != KVO_FRAME_REPLY_MAGIC || reply.Information > room) {
+            KvoFrameReply header;
+            if (KvoReadReply(&reply, sizeof reply, room, header, wanted) ==
+                TKvoFrameState::Broken) {
                 errno = EPROTO;
                 return false;
             }
-            wanted = sizeof reply + reply.Information;
             if (done > wanted) {  // more than this reply: the stream cannot be trusted
                 errno = EPROTO;
                 return false;
@@ -210,16 +211,14 @@ void DeviceObject::Break(int error) {
 bool DeviceObject::CompleteOldest() {
     const Pending pending = pending_.front();
     KvoFrameReply reply{};
+    size_t frameBytes = sizeof reply;  // the header first; then its byte count tells the rest
+    TKvoFrameState state = TKvoFrameState::Partial;
     errno = 0;
-    bool ok = Fill(sizeof reply);
-    if (ok) {
-        std::memcpy(&reply, inbox_.data() + inboxAt_, sizeof reply);
-        ok = reply.Magic == KVO_FRAME_REPLY_MAGIC && reply.Information <= pending.Room;
-        if (!ok) errno = EPROTO;
-    }
-    ok = ok && Fill(sizeof reply + reply.Information);
-    if (!ok) {
-        Break(errno ? errno : EPROTO);
+    while (state == TKvoFrameState::Partial && Fill(frameBytes))
+        state = KvoReadReply(inbox_.data() + inboxAt_, inbox_.size() - inboxAt_, pending.Room,
+                             reply, frameBytes);
+    if (state != TKvoFrameState::Whole) {
+        Break(state == TKvoFrameState::Broken || !errno ? EPROTO : errno);
         return false;
     }
     if (reply.Information)
@@ -295,21 +294,14 @@ BOOL DeviceObject::Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID out
     }
     // The helper never answers with more than the protocol's maximum, and reads no more input
     // than that: sizes beyond them change nothing.
-    KvoFrameRequest request{};
-    request.Magic = KVO_FRAME_REQUEST_MAGIC;
-    request.Version = KVO_FRAME_VERSION;
-    request.Code = code;
-    request.InputLength = std::min<DWORD>(inputSize, KVO_FRAME_MAX_INPUT);
-    request.OutputLength = std::min<DWORD>(outputSize, KVO_FRAME_MAX_OUTPUT);
+    KvoFrameRequest request = KvoRequestHeader(code, inputSize, outputSize);
 
     // One message out, one read of the reply (header and bytes) in.
     iovec parts[2] = {{&request, sizeof request}, {input, request.InputLength}};
     KvoFrameReply reply{};
     errno = 0;
     if (overlapped) {
-        outbox_.append(reinterpret_cast<const char*>(&request), sizeof request);
-        if (request.InputLength)
-            outbox_.append(static_cast<const char*>(input), request.InputLength);
+        KvoAppendRequest(outbox_, request, input);
         if (outbox_.size() >= kOutboxBytes && !Flush()) {
             Break(errno ? errno : EPIPE);
             SetLastError(static_cast<DWORD>(EPIPE));
@@ -424,8 +416,11 @@ HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
     const int fd = ConnectDevice(name);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     KvoFrameReply greeting{};
-    if (!ReceiveAll(fd, &greeting, sizeof greeting, KVO_GREETING_TIMEOUT_MS) ||
-        greeting.Magic != KVO_FRAME_REPLY_MAGIC) {
+    size_t greetingBytes = 0;
+    char received[sizeof greeting];
+    if (!ReceiveAll(fd, received, sizeof received, KVO_GREETING_TIMEOUT_MS) ||
+        KvoReadReply(received, sizeof received, 0, greeting, greetingBytes) !=
+            TKvoFrameState::Whole) {
         close(fd);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/KvoKernel.h"
+#include "shared/KvoFrames.h"
 
 #include <cstdio>
 #include <string>
@@ -90,5 +91,72 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"OutputTooLong", kQ, kV, 8, KVO_FRAME_MAX_OUTPUT + 1,
                   KVO_STATUS_INVALID_PARAMETER}),
     [](const auto& info) { return std::string(info.param.What); });
+
+// A request written by the codec reads back whole, piece by piece as a socket delivers it; a
+// header that hides its end breaks the stream.
+TEST(KvoFrames, RequestsReadBackAsTheyArrive)
+{
+    const char input[] = "abc";
+    std::string stream;
+    KvoAppendRequest(stream, KvoRequestHeader(IOCTL_QUERY_OBJECT_NAME, 3, 2048), input);
+    KvoAppendRequest(stream, KvoRequestHeader(IOCTL_READ_IDT, 0, KVO_FRAME_MAX_OUTPUT + 1),
+                     nullptr);
+    ASSERT_EQ(stream.size(), 2 * sizeof(KvoFrameRequest) + 3);
+
+    KvoFrameRequest header;
+    size_t frameBytes = 0;
+    for (size_t size = 0; size < sizeof header + 3; ++size)
+        EXPECT_EQ(KvoReadRequest(stream.data(), size, header, frameBytes), TKvoFrameState::Partial)
+            << size;
+    ASSERT_EQ(KvoReadRequest(stream.data(), stream.size(), header, frameBytes),
+              TKvoFrameState::Whole);
+    EXPECT_EQ(frameBytes, sizeof header + 3);
+    EXPECT_EQ(header.Code, uint32_t(IOCTL_QUERY_OBJECT_NAME));
+    EXPECT_EQ(header.OutputLength, 2048u);
+    EXPECT_EQ(stream.substr(sizeof header, 3), "abc");
+    // The second: its output room cut to what the helper answers at most.
+    ASSERT_EQ(
+        KvoReadRequest(stream.data() + frameBytes, stream.size() - frameBytes, header, frameBytes),
+        TKvoFrameState::Whole);
+    EXPECT_EQ(header.OutputLength, KVO_FRAME_MAX_OUTPUT);
+    EXPECT_EQ(KvoFrameRequestStatus(&header), KVO_STATUS_SUCCESS);
+
+    KvoFrameRequest hidden = KvoRequestHeader(IOCTL_READ_IDT, 0, 0);
+    hidden.InputLength = KVO_FRAME_MAX_INPUT + 1;
+    std::string broken(reinterpret_cast<const char*>(&hidden), sizeof hidden);
+    EXPECT_EQ(KvoReadRequest(broken.data(), broken.size(), header, frameBytes),
+              TKvoFrameState::Broken);
+    broken = std::string(sizeof hidden, 'x');
+    EXPECT_EQ(KvoReadRequest(broken.data(), broken.size(), header, frameBytes),
+              TKvoFrameState::Broken);
+}
+
+// A failure carries no bytes; a reply with more than the request's room breaks the stream.
+TEST(KvoFrames, RepliesReadBackWithinTheirRoom)
+{
+    const char output[] = "12345678";
+    std::string stream;
+    KvoAppendReply(stream, KVO_STATUS_SUCCESS, output, 8);
+    KvoAppendReply(stream, KVO_STATUS_ACCESS_DENIED, output, 8);
+    ASSERT_EQ(stream.size(), 2 * sizeof(KvoFrameReply) + 8);
+
+    KvoFrameReply header;
+    size_t frameBytes = 0;
+    EXPECT_EQ(KvoReadReply(stream.data(), sizeof header + 7, 8, header, frameBytes),
+              TKvoFrameState::Partial);
+    ASSERT_EQ(KvoReadReply(stream.data(), stream.size(), 8, header, frameBytes),
+              TKvoFrameState::Whole);
+    EXPECT_EQ(header.Information, 8u);
+    EXPECT_EQ(frameBytes, sizeof header + 8);
+    EXPECT_EQ(KvoReadReply(stream.data(), stream.size(), 7, header, frameBytes),
+              TKvoFrameState::Broken);
+    ASSERT_EQ(KvoReadReply(stream.data() + sizeof header + 8, sizeof header, 0, header, frameBytes),
+              TKvoFrameState::Whole);
+    EXPECT_EQ(header.Status, KVO_STATUS_ACCESS_DENIED);
+    EXPECT_EQ(header.Information, 0u);
+    const std::string request(sizeof(KvoFrameRequest), '\0');
+    EXPECT_EQ(KvoReadReply(request.data(), request.size(), 8, header, frameBytes),
+              TKvoFrameState::Broken);
+}
 
 }  // namespace
