@@ -15,7 +15,7 @@ std::vector<int> FitColumnWidths(const std::vector<int>& written, const std::vec
                                  int room);
 
 // The longest line of a tooltip, in characters.
-constexpr size_t TooltipLineLength = 100;
+constexpr size_t TooltipLineLength = 160;
 
 // The whole text in lines of at most lineLength characters (a tooltip is no wider than the
 // screen): a line ends after the last '/' or blank that leaves it at least half as long, else

@@ -82,6 +82,12 @@ TEST_F(QtFormTest, ALongTextTakesOnlyTheRoomTheOtherColumnsLeaveAndShowsWholeInA
     EXPECT_LE(view->columnWidth(0) + view->columnWidth(1), width) << "the value column is seen";
     EXPECT_EQ(view->columnWidth(1), 150);
     EXPECT_GE(view->columnWidth(0), 150);
+    // A wider window leaves more room, and the path takes it.
+    const int before = view->columnWidth(0);
+    Form->SetWidth(Form->Width() + 200);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->columnWidth(0), before);
+    EXPECT_EQ(view->columnWidth(0) + view->columnWidth(1), view->viewport()->width());
 
     // The tree: a node whose text runs past the view's edge, and one shown whole.
     QTreeWidget* tree = TreeWidget();

@@ -102,7 +102,7 @@ private:
             return nullptr;
         };
         std::vector<std::pair<size_t, int>> longest;  // (length, row), longest first
-        std::vector<int> written, wanted;
+        FWanted.clear();
         for (int c = 0; c < columns.Count(); ++c) {
             longest.clear();
             for (int r = 0; r < rows; ++r) {
@@ -123,15 +123,28 @@ private:
                 if (c == 0 && FList->SmallImages() && item->ImageIndex() >= 0) width += PictureRoom;
                 widest = std::max(widest, width + TextMargin);
             }
-            written.push_back(w->columnWidth(c));
-            wanted.push_back(widest);
+            FWanted.push_back(widest);
         }
+        FitColumnsToRoom();
+    }
+
+    // The fill's widths for the room the view has now: again whenever its width changes, so a
+    // column cut while the window was still small widens once it is not.
+    void FitColumnsToRoom()
+    {
+        QTreeView* w = View();
+        const TListColumns& columns = FList->Columns();
+        if (FWanted.size() != size_t(columns.Count())) return;
+        std::vector<int> written;
+        for (int c = 0; c < columns.Count(); ++c) written.push_back(columns[c]->Width());
         // The room is known once the view is laid out on the screen.
         const int room = w->isVisible() ? w->viewport()->width() : 0;
-        const std::vector<int> widths = FitColumnWidths(written, wanted, room);
+        const std::vector<int> widths = FitColumnWidths(written, FWanted, room);
         for (int c = 0; c < columns.Count(); ++c)
             if (widths[size_t(c)] != w->columnWidth(c)) w->setColumnWidth(c, widths[size_t(c)]);
     }
+
+    void ViewportResized() override { FitColumnsToRoom(); }
 
     // The whole list anew: one reset of the model, drawn once.
     void Rebuild() override
@@ -206,6 +219,7 @@ private:
     }
 
     TCustomListView* FList;
+    std::vector<int> FWanted;     // each column's longest text at the last fill, with margins
     QPointer<TListModel> FModel;  // a child of the view, which Qt may delete first
 };
 }  // namespace

@@ -31,8 +31,10 @@ bool TQtViewPeer::Input(QObject* watched, QEvent* event)
 {
     QTreeView* w = View();
     if (!w) return false;
-    if (watched == w->viewport())
+    if (watched == w->viewport()) {
+        if (event->type() == QEvent::Resize) ViewportResized();
         return event->type() == QEvent::ToolTip ? ShowCutText(event) : MouseInput(event);
+    }
     if (watched == w && event->type() == QEvent::KeyPress) {
         auto* control = static_cast<TWinControl*>(Control());
         const auto& key = *static_cast<QKeyEvent*>(event);

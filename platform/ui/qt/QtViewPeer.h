@@ -21,6 +21,8 @@ public:
 protected:
     // A press or double-click on the viewport; true when Qt must not see it.
     virtual bool Press(QMouseEvent& event, bool doubleClick) = 0;
+    // The viewport's size changed (the list fits its columns to the new room).
+    virtual void ViewportResized() {}
 
 private:
     bool MouseInput(QEvent* event);
