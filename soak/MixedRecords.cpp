@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/linux/ProcessShownName.h"
 #include "program/sysinfo/Snapshots.h"
 #include "program/sysinfo/UsedDLLs.h"
 
@@ -99,8 +100,8 @@ bool Matches(const std::string& shown, const std::string& before, const std::str
 
 // The names a record may give a process: its image's path or base name, or, where the image
 // cannot be read, its short name as ps shows it (in brackets for a kernel thread) or the first
-// word of its command line. A kernel worker's short name ends in the work it does now
-// ("kworker/9:0-events"), which changes from moment to moment: only the worker is compared.
+// word of its command line, marked as such. A kernel worker's short name ends in the work it does
+// now ("kworker/9:0-events"), which changes from moment to moment: only the worker is compared.
 // A kernel worker's name without the work it does now: "kworker/9:0-events" and
 // "kworker/11:1H+kblockd" are the workers "kworker/9:0" and "kworker/11:1H".
 std::string Worker(const std::string& name)
@@ -117,8 +118,12 @@ bool NameMatches(std::string shown, const TProcTruth& truth)
             shown = Worker(shown.substr(0, shown.size() - 1)) + "]";
     }
     if (shown == command || shown == "[" + command + "]") return true;
-    if (!truth.CommandLine.empty() &&
-        shown == truth.CommandLine.substr(0, truth.CommandLine.find(' ')))
+    const std::string mark = vlinux::kNamedByCommandLine;
+    if (shown.size() > mark.size() &&
+        shown.compare(shown.size() - mark.size(), mark.size(), mark) == 0 &&
+        !truth.CommandLine.empty() &&
+        shown.compare(0, shown.size() - mark.size(),
+                      truth.CommandLine.substr(0, truth.CommandLine.find(' '))) == 0)
         return true;
     if (truth.Exe.empty()) return false;
     return shown == truth.Exe || shown == truth.Exe.substr(truth.Exe.rfind('/') + 1);

@@ -54,11 +54,13 @@ TEST(OtherUsers, AnotherUsersEnvironmentIsRefusedAndOnesOwnIsShown)
     ASSERT_TRUE(rootsChild.Ready());
     const std::string tool = live::ShellQuote(VT_SNAPSHOT_TOOL);
 
+    // The refusal is the tool's exit status 3 (and its message), never a row of variables.
     std::string output;
-    ASSERT_TRUE(
-        live::RunCommand(kNobody + tool + " env " + std::to_string(rootsChild.Pid()), output))
+    ASSERT_TRUE(live::RunCommand(kNobody + tool + " env " + std::to_string(rootsChild.Pid()) +
+                                     " 2>/dev/null; echo \"status $?\"",
+                                 output))
         << output;
-    EXPECT_EQ(output, "variable\tvalue\n\t<cannot open process>\n");
+    EXPECT_EQ(output, "variable\tvalue\nstatus 3\n");
 
     // The shell becomes the tool under the same pid, so the tool reads its own environment.
     ASSERT_TRUE(live::RunCommand(
