@@ -50,5 +50,5 @@ void EnsureDrivers(TLocalPSAPI& provider, std::vector<TDriverInfo>& drivers)
 {
     if (!drivers.empty()) return;
     provider.GetDriverList(drivers);
-    if (!drivers.empty()) std::sort(drivers.begin(), drivers.end(), NameLess);
+    if (!drivers.empty()) SortByName(drivers.begin(), drivers.end());
 }

@@ -39,6 +39,5 @@ void EnsureModules(TLocalPSAPI& provider, TProcessInfo& process)
     if (!process.Process) process.Process = provider.OpenProcessObject(process.Pid);
     provider.GetModuleList(process.Modules, process.Process.get());
     // Entry 0 is the main executable and stays first.
-    if (process.Modules.size() > 1)
-        std::sort(process.Modules.begin() + 1, process.Modules.end(), NameLess);
+    if (process.Modules.size() > 1) SortByName(process.Modules.begin() + 1, process.Modules.end());
 }

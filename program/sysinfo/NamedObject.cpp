@@ -11,3 +11,8 @@ bool NameLess(const TBaseNamedObject& a, const TBaseNamedObject& b)
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
         });
 }
+
+AnsiString NameKey(const TBaseNamedObject& object)
+{
+    return AnsiLowerCase(object.Name);
+}

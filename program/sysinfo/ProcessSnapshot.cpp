@@ -31,5 +31,5 @@ void EnsureProcesses(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes
 {
     if (!processes.empty()) return;
     provider.GetProcessList(processes);
-    if (!processes.empty()) std::sort(processes.begin(), processes.end(), NameLess);
+    if (!processes.empty()) SortByName(processes.begin(), processes.end());
 }

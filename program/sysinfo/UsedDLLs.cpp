@@ -49,7 +49,7 @@ void BuildUsedDLLs(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes,
 
     usedDLLs.reserve(byPath.size());
     for (auto& entry : byPath) usedDLLs.push_back(std::move(entry.second));
-    if (!usedDLLs.empty()) std::sort(usedDLLs.begin(), usedDLLs.end(), NameLess);
+    if (!usedDLLs.empty()) SortByName(usedDLLs.begin(), usedDLLs.end());
 }
 
 void EnsureUsedDLLs(TLocalPSAPI& provider, std::vector<TProcessInfo>& processes,
