@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProcessHelpers.h"
 #include "platform/linux/Device.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/StdCtrls.h"
@@ -144,12 +145,10 @@ void HandleTableQueryOnly(benchmark::State& state)
 {
     std::vector<ULONG_PTR> buffer(InitialHandleBufferBytes / sizeof(ULONG_PTR));
     for (auto _ : state) {
-        auto* table = reinterpret_cast<SYSTEM_HANDLE_INFORMATION*>(buffer.data());
-        table->NumberOfHandles = ULONG_PTR(gChild);
         ULONG needed = 0;
-        benchmark::DoNotOptimize(NtQuerySystemInformation(
-            SystemProcessHandleInformation, buffer.data(),
-            static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR)), &needed));
+        benchmark::DoNotOptimize(
+            QueryProcessHandles(DWORD(gChild), buffer.data(),
+                                static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR)), &needed));
     }
 }
 

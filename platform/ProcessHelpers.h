@@ -50,6 +50,13 @@ bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName)
 // (a kernel thread, a zombie) or it cannot be read.
 bool GetProcessImageName(HANDLE process, AnsiString& name, AnsiString& fullName);
 
+// The handle table's entries of one process, in the system's table shape
+// (SYSTEM_HANDLE_INFORMATION): on Linux that process's open descriptors alone; on NT the whole
+// machine's table (NT 4.0 has no call for one process's), from which the caller keeps the
+// entries whose ProcessId is the process's. A buffer too small for the table gives
+// STATUS_INFO_LENGTH_MISMATCH with the size needed in returnLength: grow it and ask again.
+NTSTATUS QueryProcessHandles(DWORD pid, void* buffer, ULONG length, ULONG* returnLength);
+
 // The path under which an image's file can be opened. Linux paths are already complete and
 // come back unchanged; the NT form turns kernel and native path forms into Win32 paths.
 AnsiString NormalizeImagePath(const AnsiString& path);

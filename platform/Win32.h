@@ -67,8 +67,6 @@ inline bool NT_SUCCESS(NTSTATUS status)
 // The handle table: class 16 lists every open handle of the machine, one entry each (the
 // x86 layout of NT 4.0 and Windows 2000: 16 bytes).
 constexpr ULONG SystemHandleInformation = 16;
-// The handle table that the program asks for: the whole machine's.
-constexpr ULONG HandleTableInformationClass = SystemHandleInformation;
 
 struct SYSTEM_HANDLE_TABLE_ENTRY_INFO {
     ULONG ProcessId;
@@ -447,14 +445,10 @@ inline bool NT_SUCCESS(NTSTATUS status)
     return static_cast<int32_t>(status) >= 0;
 }
 
-// The handle table. Class 16 lists every open descriptor of the machine; the Linux class
-// SystemProcessHandleInformation lists one process's: the caller puts the process id into
-// NumberOfHandles before the call. A buffer too small for the table gives
+// The handle table. Class 16 lists every open descriptor of the machine (one process's:
+// QueryProcessHandles, platform/ProcessHelpers.h). A buffer too small for the table gives
 // STATUS_INFO_LENGTH_MISMATCH with the size needed in returnLength; grow it and ask again.
 constexpr ULONG SystemHandleInformation = 16;
-constexpr ULONG SystemProcessHandleInformation = 0x4C10;
-// The handle table that the program asks for: one process's at a time.
-constexpr ULONG HandleTableInformationClass = SystemProcessHandleInformation;
 
 // One open descriptor in the shape of the NT entry, the object reference pointer-wide: the
 // helper's object-name request names it (process id and descriptor).

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/ProcessHelpers.h"
 #include "platform/linux/ProcRoot.h"
 #include "platform/linux/UniqueFd.h"
 #include "shared/KvoProtocol.h"
@@ -222,43 +223,13 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::
 
 }  // namespace vlinux
 
-NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG length,
-                                  ULONG* returnLength) {
-    if (informationClass != SystemHandleInformation &&
-        informationClass != SystemProcessHandleInformation)
-        return STATUS_INVALID_INFO_CLASS;
-    const size_t header = offsetof(SYSTEM_HANDLE_INFORMATION, Handles);
-    const std::string& root = vlinux::ProcRoot();
+namespace {
 
-    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
-    if (informationClass == SystemProcessHandleInformation) {
-        // The process asked for is in the buffer's first field.
-        if (!buffer || length < sizeof(ULONG_PTR)) {
-            if (returnLength) *returnLength = static_cast<ULONG>(header);
-            return STATUS_INFO_LENGTH_MISMATCH;
-        }
-        ULONG_PTR pid = 0;
-        std::memcpy(&pid, buffer, sizeof pid);
-        if (pid > 0 && pid <= 0xFFFFFFFFu)
-            entries = vlinux::ReadProcessHandleEntries(root, static_cast<ULONG>(pid));
-    } else {
-        DIR* processes = opendir(root.c_str());
-        if (!processes) return STATUS_ACCESS_DENIED;
-        std::vector<ULONG> pids;
-        while (const dirent* item = readdir(processes)) {
-            unsigned long pid = 0;
-            if (vlinux::ParseNumber(item->d_name, pid) && pid > 0 && pid <= 0xFFFFFFFFu)
-                pids.push_back(static_cast<ULONG>(pid));
-        }
-        closedir(processes);
-        std::sort(pids.begin(), pids.end());
-        for (ULONG pid : pids) {
-            const auto own = vlinux::ReadProcessHandleEntries(root, pid);
-            entries.insert(entries.end(), own.begin(), own.end());
-        }
-    }
-
-    const size_t needed = header + entries.size() * sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO);
+// The entries in the table's shape, or the size it needs.
+NTSTATUS CopyTable(const std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO>& entries, void* buffer,
+                   ULONG length, ULONG* returnLength) {
+    const size_t needed = offsetof(SYSTEM_HANDLE_INFORMATION, Handles) +
+                          entries.size() * sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO);
     if (needed > 0xFFFFFFFFu) return STATUS_NO_MEMORY;
     if (returnLength) *returnLength = static_cast<ULONG>(needed);
     if (!buffer || length < needed) return STATUS_INFO_LENGTH_MISMATCH;
@@ -267,4 +238,34 @@ NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG l
     if (!entries.empty())
         std::memcpy(table->Handles, entries.data(), entries.size() * sizeof entries[0]);
     return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+NTSTATUS QueryProcessHandles(DWORD pid, void* buffer, ULONG length, ULONG* returnLength) {
+    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
+    if (pid > 0) entries = vlinux::ReadProcessHandleEntries(vlinux::ProcRoot(), pid);
+    return CopyTable(entries, buffer, length, returnLength);
+}
+
+NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG length,
+                                  ULONG* returnLength) {
+    if (informationClass != SystemHandleInformation) return STATUS_INVALID_INFO_CLASS;
+    const std::string& root = vlinux::ProcRoot();
+    DIR* processes = opendir(root.c_str());
+    if (!processes) return STATUS_ACCESS_DENIED;
+    std::vector<ULONG> pids;
+    while (const dirent* item = readdir(processes)) {
+        unsigned long pid = 0;
+        if (vlinux::ParseNumber(item->d_name, pid) && pid > 0 && pid <= 0xFFFFFFFFu)
+            pids.push_back(static_cast<ULONG>(pid));
+    }
+    closedir(processes);
+    std::sort(pids.begin(), pids.end());
+    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
+    for (ULONG pid : pids) {
+        const auto own = vlinux::ReadProcessHandleEntries(root, pid);
+        entries.insert(entries.end(), own.begin(), own.end());
+    }
+    return CopyTable(entries, buffer, length, returnLength);
 }

@@ -1,4 +1,5 @@
-// The Linux handle table behind NtQuerySystemInformation: one entry per open descriptor, typed
+// The Linux handle table behind NtQuerySystemInformation (the machine's) and QueryProcessHandles
+// (one process's): one entry per open descriptor, typed
 // by what it refers to, flagged inheritable when it is not close-on-exec, and carrying a
 // reference (process and descriptor) that the helper's object-name request names.
 #pragma once

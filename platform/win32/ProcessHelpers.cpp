@@ -187,3 +187,9 @@ bool GetProcessCommandLine(HANDLE process, char* buffer, DWORD size)
     std::memcpy(buffer, ansi.c_str(), ansi.size() + 1);
     return true;
 }
+
+NTSTATUS QueryProcessHandles(DWORD pid, void* buffer, ULONG length, ULONG* returnLength)
+{
+    // NT 4.0 lists the whole machine's table only: the caller keeps the process's entries.
+    return NtQuerySystemInformation(SystemHandleInformation, buffer, length, returnLength);
+}

@@ -42,13 +42,11 @@ bool QueryHandleTable(TKernelAccess& kernel, DWORD pid, THandleSnapshot& snapsho
         const size_t words = (bytes + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR);
         snapshot.Buffer.Reset(new ULONG_PTR[words]);
         snapshot.Bytes = static_cast<ULONG>(words * sizeof(ULONG_PTR));
-        auto* table = reinterpret_cast<SYSTEM_HANDLE_INFORMATION*>(snapshot.Buffer.Get());
-        // The class asked for lists the whole machine's table on Windows, and on Linux the table
-        // of the one process named here; either way every entry's owner is checked.
-        table->NumberOfHandles = pid;
+        // The whole machine's table on NT, the process's own on Linux: either way every
+        // entry's owner is checked.
         ULONG needed = 0;
-        const NTSTATUS status = kernel.QuerySystemInformation(
-            HandleTableInformationClass, snapshot.Buffer.Get(), snapshot.Bytes, &needed);
+        const NTSTATUS status =
+            kernel.QueryProcessHandles(pid, snapshot.Buffer.Get(), snapshot.Bytes, &needed);
         if (NT_SUCCESS(status)) return true;
         if (status != STATUS_INFO_LENGTH_MISMATCH) return false;
         // The table may grow between two calls: take what was asked for and an eighth more,

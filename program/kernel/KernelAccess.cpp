@@ -1,5 +1,7 @@
 #include "program/kernel/KernelAccess.h"
 
+#include "platform/ProcessHelpers.h"
+
 bool TLocalKernelAccess::DeviceRequest(HANDLE device, DWORD code, void* input, DWORD inputBytes,
                                        void* output, DWORD outputBytes, DWORD& bytesReturned)
 {
@@ -38,10 +40,10 @@ void TLocalKernelAccess::DeviceRequests(HANDLE device, DWORD code, std::vector<T
     }
 }
 
-NTSTATUS TLocalKernelAccess::QuerySystemInformation(ULONG informationClass, void* buffer,
-                                                    ULONG length, ULONG* returnLength)
+NTSTATUS TLocalKernelAccess::QueryProcessHandles(DWORD pid, void* buffer, ULONG length,
+                                                 ULONG* returnLength)
 {
-    return NtQuerySystemInformation(informationClass, buffer, length, returnLength);
+    return ::QueryProcessHandles(pid, buffer, length, returnLength);
 }
 
 TKernelAccess& LocalKernelAccess()

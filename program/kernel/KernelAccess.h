@@ -1,5 +1,5 @@
 // The two calls through which the kernel tables reach the system: one request to the helper's
-// device, and the native query of the handle table. The local form calls the platform;
+// device, and the query of one process's handles. The local form calls the platform;
 // tests answer them from recorded replies.
 #pragma once
 
@@ -28,9 +28,10 @@ public:
     // DeviceIoControl on the helper's device, synchronous: true with the bytes returned.
     virtual bool DeviceRequest(HANDLE device, DWORD code, void* input, DWORD inputBytes,
                                void* output, DWORD outputBytes, DWORD& bytesReturned) = 0;
-    // NtQuerySystemInformation.
-    virtual NTSTATUS QuerySystemInformation(ULONG informationClass, void* buffer, ULONG length,
-                                            ULONG* returnLength) = 0;
+    // QueryProcessHandles (platform/ProcessHelpers.h): the table may hold other processes'
+    // entries too.
+    virtual NTSTATUS QueryProcessHandles(DWORD pid, void* buffer, ULONG length,
+                                         ULONG* returnLength) = 0;
 };
 
 class TLocalKernelAccess : public TKernelAccess {
@@ -40,8 +41,8 @@ public:
     void DeviceRequests(HANDLE device, DWORD code, std::vector<TDeviceCall>& calls) override;
     bool DeviceRequest(HANDLE device, DWORD code, void* input, DWORD inputBytes, void* output,
                        DWORD outputBytes, DWORD& bytesReturned) override;
-    NTSTATUS QuerySystemInformation(ULONG informationClass, void* buffer, ULONG length,
-                                    ULONG* returnLength) override;
+    NTSTATUS QueryProcessHandles(DWORD pid, void* buffer, ULONG length,
+                                 ULONG* returnLength) override;
 };
 
 // The local machine's, shared by every caller that names none.

@@ -42,7 +42,7 @@ public:
     std::vector<ULONG_PTR> NamesAsked;
     int OddByte = 0;  // added to every name reply's byte count
 
-    NTSTATUS QuerySystemInformation(ULONG, void* buffer, ULONG length, ULONG* returnLength) override
+    NTSTATUS QueryProcessHandles(DWORD, void* buffer, ULONG length, ULONG* returnLength) override
     {
         QueryLengths.push_back(length);
         if (Failure != STATUS_SUCCESS) return Failure;
@@ -277,7 +277,7 @@ TEST(HandleTable, ATableThatNeverFitsIsGivenUp)
     // A table that always claims to need more than it was offered.
     class TEndless : public TRecordedHandles {
     public:
-        NTSTATUS QuerySystemInformation(ULONG, void*, ULONG length, ULONG* needed) override
+        NTSTATUS QueryProcessHandles(DWORD, void*, ULONG length, ULONG* needed) override
         {
             QueryLengths.push_back(length);
             *needed = length + 1;

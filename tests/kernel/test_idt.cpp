@@ -101,7 +101,7 @@ public:
         bytesReturned = static_cast<DWORD>(Reply.size());
         return true;
     }
-    NTSTATUS QuerySystemInformation(ULONG, void*, ULONG, ULONG*) override
+    NTSTATUS QueryProcessHandles(DWORD, void*, ULONG, ULONG*) override
     {
         return STATUS_INVALID_INFO_CLASS;
     }

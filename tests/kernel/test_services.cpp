@@ -72,7 +72,7 @@ public:
         }
         return false;
     }
-    NTSTATUS QuerySystemInformation(ULONG, void*, ULONG, ULONG*) override
+    NTSTATUS QueryProcessHandles(DWORD, void*, ULONG, ULONG*) override
     {
         return STATUS_INVALID_INFO_CLASS;
     }

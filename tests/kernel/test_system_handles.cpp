@@ -1,4 +1,5 @@
-// The Linux handle table of NtQuerySystemInformation, read from this test's own process.
+// The Linux handle tables of QueryProcessHandles and NtQuerySystemInformation, read from this
+// test's own process.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,22 +13,21 @@
 #include <map>
 #include <vector>
 
+#include "platform/ProcessHelpers.h"
 #include "platform/Win32.h"
 #include "shared/KvoProtocol.h"
 
 namespace {
 
 // The table of one process, growing the buffer until it fits.
-std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ProcessHandles(ULONG_PTR pid, int* rounds = nullptr)
+std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ProcessHandles(DWORD pid, int* rounds = nullptr)
 {
     std::vector<unsigned char> buffer(offsetof(SYSTEM_HANDLE_INFORMATION, Handles) +
                                       sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO));
     for (int round = 1; round < 16; ++round) {
-        std::memcpy(buffer.data(), &pid, sizeof pid);
         ULONG needed = 0;
         const NTSTATUS status =
-            NtQuerySystemInformation(SystemProcessHandleInformation, buffer.data(),
-                                     static_cast<ULONG>(buffer.size()), &needed);
+            QueryProcessHandles(pid, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
         if (status == STATUS_INFO_LENGTH_MISMATCH) {
             EXPECT_GT(needed, buffer.size());
             buffer.resize(needed + 4 * sizeof(SYSTEM_HANDLE_TABLE_ENTRY_INFO));
@@ -118,15 +118,15 @@ TEST(SystemHandles, EdgeCasesOfTheQuery)
     EXPECT_TRUE(ProcessHandles(0x7FFFFFF0u).empty());
     EXPECT_TRUE(ProcessHandles(0).empty());
 
-    // A buffer that cannot even hold the process id; a class we do not know.
+    // A buffer that cannot even hold the table's count, or none; a class we do not know.
+    const DWORD self = static_cast<DWORD>(getpid());
     ULONG needed = 0;
     unsigned char small[4] = {};
-    EXPECT_EQ(
-        NtQuerySystemInformation(SystemProcessHandleInformation, small, sizeof small, &needed),
-        STATUS_INFO_LENGTH_MISMATCH);
+    EXPECT_EQ(QueryProcessHandles(self, small, sizeof small, &needed), STATUS_INFO_LENGTH_MISMATCH);
+    EXPECT_GT(needed, offsetof(SYSTEM_HANDLE_INFORMATION, Handles));
+    EXPECT_EQ(QueryProcessHandles(self, nullptr, 0, &needed), STATUS_INFO_LENGTH_MISMATCH);
+    EXPECT_EQ(QueryProcessHandles(0x7FFFFFF0u, nullptr, 0, &needed), STATUS_INFO_LENGTH_MISMATCH);
     EXPECT_EQ(needed, offsetof(SYSTEM_HANDLE_INFORMATION, Handles));
-    EXPECT_EQ(NtQuerySystemInformation(SystemProcessHandleInformation, nullptr, 0, &needed),
-              STATUS_INFO_LENGTH_MISMATCH);
     unsigned char buffer[64] = {};
     EXPECT_EQ(NtQuerySystemInformation(5, buffer, sizeof buffer, &needed),
               STATUS_INVALID_INFO_CLASS);

@@ -268,7 +268,7 @@ class MissingTools(unittest.TestCase):
         self.assertIn("b.cpp", done.stdout)
 
     def test_the_layer_check(self):
-        for tool in ("cmake", "ninja", "python3", "g++", "i686-w64-mingw32-g++-posix"):
+        for tool in ("cmake", "ninja", "python3", "g++", "i686-w64-mingw32-g++-win32"):
             with self.subTest(tool):
                 env = dict(os.environ, PATH=path_without(tool, os.path.join(self.root, tool)))
                 done = run([os.path.join(self.repo, "scripts", "check-layers")], env=env)

@@ -21,8 +21,9 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadHandleTable()
     std::vector<unsigned char> buffer(64 * 1024);
     for (int attempt = 0; attempt < 16; ++attempt) {
         ULONG needed = 0;
-        const NTSTATUS status = LocalKernelAccess().QuerySystemInformation(
-            HandleTableInformationClass, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        // Our own process's handles: the NT form gives the whole machine's table.
+        const NTSTATUS status = LocalKernelAccess().QueryProcessHandles(
+            GetCurrentProcessId(), buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
         if (NT_SUCCESS(status)) {
             const auto* table = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(buffer.data());
             const size_t room = (buffer.size() - offsetof(SYSTEM_HANDLE_INFORMATION, Handles)) /

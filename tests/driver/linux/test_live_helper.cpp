@@ -20,6 +20,7 @@
 
 #include "tests/support/KernelFixtures.h"
 #include "driver/linux/KernelSymbols.h"
+#include "platform/ProcessHelpers.h"
 #include "platform/Win32.h"
 #include "platform/linux/Device.h"
 #include "platform/linux/ServiceManager.h"
@@ -146,12 +147,9 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> HandlesOf(pid_t pid)
 {
     std::vector<unsigned char> buffer(256);
     for (;;) {
-        const ULONG_PTR asked = static_cast<ULONG_PTR>(pid);
-        std::memcpy(buffer.data(), &asked, sizeof asked);
         ULONG needed = 0;
-        const NTSTATUS status =
-            NtQuerySystemInformation(SystemProcessHandleInformation, buffer.data(),
-                                     static_cast<ULONG>(buffer.size()), &needed);
+        const NTSTATUS status = QueryProcessHandles(static_cast<DWORD>(pid), buffer.data(),
+                                                    static_cast<ULONG>(buffer.size()), &needed);
         if (status != STATUS_INFO_LENGTH_MISMATCH) {
             EXPECT_EQ(status, STATUS_SUCCESS);
             break;
