@@ -10,6 +10,7 @@
 //   vantorel-inspect CAPTION expand PATH        clicks the expand button of the item at PATH
 //   vantorel-inspect CAPTION tab NAME           clicks the tab named NAME
 //   vantorel-inspect CAPTION press BUTTON       clicks the button captioned BUTTON ("&Yes")
+//   vantorel-inspect CAPTION texts              the texts of the static controls (a message)
 //   vantorel-inspect CAPTION key VK             posts a key press (a number) to the tree
 //   vantorel-inspect CAPTION layout             where the client area, the status bar and the
 //                                               visible lists and trees lie on the screen
@@ -255,6 +256,16 @@ int Layout(HWND top)
     return 0;
 }
 
+int Texts(HWND top)
+{
+    for (HWND label : Children(top, "Static", true)) {
+        char text[1024] = {};
+        GetWindowTextA(label, text, sizeof(text));
+        if (text[0]) std::printf("%s\n", text);
+    }
+    return 0;
+}
+
 int Press(HWND top, const char* caption)
 {
     for (HWND button : Children(top, "Button", true)) {
@@ -298,6 +309,7 @@ int main(int argc, char** argv)
     if (command == "tabs") return Tabs(top, nullptr);
     if (command == "list") return PrintLists(top);
     if (command == "layout") return Layout(top);
+    if (command == "texts") return Texts(top);
     if (!argument) return 2;
     if (command == "select") return ClickTree(top, argument, false);
     if (command == "expand") return ClickTree(top, argument, true);
