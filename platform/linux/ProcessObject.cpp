@@ -223,16 +223,18 @@ std::shared_ptr<const ProcessImages> ProcessObject::Images() {
     }
     std::string exePath;
     if (!ExePath(exePath)) exePath.clear();
-    // The maps are the opened program's only while the process still runs it: an exec since
-    // the open (same pid, same start time) gives its address space other fields in stat.
-    std::string text;
-    ProcessIdentity now;
-    if (!ReadStat(dirFd_, text, now) || now.StartTime != identity_.StartTime ||
-        !now.SameImage(identity_)) {
+    auto images = std::make_shared<const ProcessImages>(ModuleImagesOfMaps(maps, exePath));
+    // The maps are the opened program's only while the process still runs it. An exec since
+    // the open (same pid, same start time) maps another program: the image the exe link named
+    // then no longer holds the start of the code that stat showed then.
+    const uint64_t code = identity_.StartCode();
+    const std::vector<ModuleImage>& list = images->List();
+    if (code != 0 && !exePath.empty() &&
+        (list.empty() || list[0].Path != exePath || code < list[0].Base || code >= list[0].End)) {
         SetLastError(ERROR_NO_SUCH_PROCESS);
         return nullptr;
     }
-    images_ = std::make_shared<const ProcessImages>(ModuleImagesOfMaps(maps, exePath));
+    images_ = std::move(images);
     return images_;
 }
 

@@ -31,7 +31,8 @@ using vlinux::MemoryAccess;
 // A stat line as the kernel writes it: fields 3 to 52, with the ones the identity reads given.
 struct StatFields {
     uint64_t StartTime = 4242;
-    uint64_t StartCode = 0x5600000000, EndCode = 0x5600010000, StartStack = 0x7ffd0000f000;
+    // The code lies in the image that a fixture maps at its base (which Run adds).
+    uint64_t StartCode = 0x1000, EndCode = 0x1800, StartStack = 0x7ffd0000f000;
     uint64_t ArgStart = 0x7ffd0000f800, EnvStart = 0x7ffd0000f900;
 };
 
@@ -130,8 +131,10 @@ protected:
         std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
-    void Run(const std::string& program, uint64_t base, const StatFields& stat)
+    void Run(const std::string& program, uint64_t base, StatFields stat)
     {
+        stat.StartCode += base;
+        stat.EndCode += base;
         WriteFile(dir_ + "/stat", StatLine(kPid, program, stat));
         char range[64];
         std::snprintf(range, sizeof range, "%08llx-%08llx", static_cast<unsigned long long>(base),
@@ -179,7 +182,7 @@ TEST_F(CachedImages, ANewProcessOnThePidOrANewProgramIsReadAnew)
 {
     StatFields sameTick;  // a reused pid whose process started in the same clock tick
     sameTick.StartStack += 0x5000;
-    sameTick.StartCode += 0x3000;
+    sameTick.StartCode += 0x300;
     StatFields later;
     later.StartTime += 1;
     StatFields exec;  // exec keeps pid and start time
@@ -205,6 +208,23 @@ TEST_F(CachedImages, ANewProcessOnThePidOrANewProgramIsReadAnew)
         EXPECT_EQ(after.Base, 0x50000u) << c.what;
         EXPECT_EQ(after.Entry, 0x50100u) << c.what;
     }
+}
+
+// A handle kept from before an exec of the same program lists no module: the image that its
+// exe link names no longer holds the start of the code that stat showed when it was opened.
+TEST_F(CachedImages, AHandleKeptAcrossAnExecListsNoModules)
+{
+    Run("dash", 0x10000, StatFields{});
+    HANDLE kept = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, kPid);
+    ASSERT_NE(kept, nullptr);
+    StatFields exec;  // exec keeps pid and start time
+    exec.StartStack -= 0x9000;
+    Run("dash", 0x50000, exec);
+    HMODULE module = nullptr;
+    DWORD needed = 0;
+    EXPECT_FALSE(EnumProcessModules(kept, &module, sizeof module, &needed));
+    CloseHandle(kept);
+    EXPECT_EQ(FirstModule().Base, 0x50000u);
 }
 
 // Where the versioned files of the test live; removed at the end.
