@@ -57,8 +57,9 @@ public:
     // Fills the list with the installed font names.
     virtual void ListFonts(TStringList& fonts) = 0;
     // The clock the classes measure pauses between key strokes with, in milliseconds (any
-    // start); the headless backend's is the tests'.
-    virtual uint64_t Milliseconds();
+    // start): the toolkit's in the drawing backends, the tests' in the headless one; a backend
+    // without one stands still at 0.
+    virtual uint64_t Milliseconds() { return 0; }
     // The screen position of the control's client origin, when the backend knows it (else the
     // classes add up the bounds of the control and its parents).
     virtual bool ClientOrigin(const TControl* control, TPoint& origin) { return false; }

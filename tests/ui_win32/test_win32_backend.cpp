@@ -262,6 +262,55 @@ TEST_F(Win32BackendTest, ListInputGoesToTheModel)
     EXPECT_EQ(1, clickedColumn);
 }
 
+// What a key types goes to the list's type-ahead (the control's own search would move a
+// selection the model does not know), and a row's info tip holds the texts its columns cut.
+TEST_F(Win32BackendTest, ListTypeAheadAndInfoTipsGoThroughTheModel)
+{
+    auto* list = new TListView(form);
+    list->SetParent(form);
+    list->SetAlign(alClient);
+    list->SetViewStyle(vsReport);
+    list->Columns().Add()->SetWidth(120);
+    list->Columns().Add()->SetWidth(60);
+    const AnsiString path = "/usr/lib/" + AnsiString(200, 'p') + "/libwide.so";
+    for (int i = 0; i < 10; ++i) {
+        TListItem* item = list->Items().Add();
+        item->SetCaption("item" + IntToStr(i));
+        item->SubItems().Add(i == 7 ? path : AnsiString("x"));
+    }
+    Show();
+    HWND w = Window(list);
+
+    for (const char ch : AnsiString("item7")) {
+        MSG typed{w, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0, 0, {0, 0}};
+        backend->Dispatch(typed);
+    }
+    ASSERT_TRUE(list->Selected());
+    EXPECT_EQ(7, list->Selected()->Index());
+    EXPECT_EQ(7, ListView_GetNextItem(w, -1, LVNI_SELECTED));
+    // A character whose message came a while later starts anew: the next item after it.
+    MSG later{w, WM_CHAR, 'i', 0, 5000, {0, 0}};
+    backend->Dispatch(later);
+    EXPECT_EQ(8, list->Selected()->Index());
+
+    const auto infoTip = [&](int row) {
+        char text[1024] = "left over";
+        NMLVGETINFOTIPA tip{};
+        tip.hdr.hwndFrom = w;
+        tip.hdr.code = LVN_GETINFOTIPA;
+        tip.pszText = text;
+        tip.cchTextMax = sizeof text;
+        tip.iItem = row;
+        SendMessageA(GetParent(w), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+        AnsiString whole;
+        for (const char* c = text; *c; ++c)
+            if (*c != '\n') whole += *c;
+        return whole;
+    };
+    EXPECT_EQ(infoTip(7), path);
+    EXPECT_EQ(infoTip(2), "");
+}
+
 TEST_F(Win32BackendTest, TreeExpandsOnDemandAndSelectsThroughTheModel)
 {
     auto* tree = new TTreeView(form);

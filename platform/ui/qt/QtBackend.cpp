@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -261,6 +262,13 @@ void TQtBackend::StartTimer(TTimer* timer, unsigned interval)
         });
     }
     qtTimer->start(static_cast<int>(interval));
+}
+
+uint64_t TQtBackend::Milliseconds()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return static_cast<uint64_t>(clock.elapsed());
 }
 
 void TQtBackend::StopTimer(TTimer* timer)

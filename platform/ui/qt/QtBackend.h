@@ -63,6 +63,7 @@ public:
     void MessagesPosted() override;
     void StartTimer(TTimer* timer, unsigned interval) override;
     void StopTimer(TTimer* timer) override;
+    uint64_t Milliseconds() override;
     int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) override;
     void PopupMenu(TPopupMenu* menu, int x, int y) override;
     void SetCursor(TCursor cursor) override;

@@ -275,6 +275,7 @@ bool SearchesByTyping(const TControl* control)
 
 void TWin32Backend::Dispatch(MSG& msg)
 {
+    FMessageTime = msg.time;
     if (msg.message == WM_KEYDOWN) {
         if (TWin32Peer* peer = PeerOfWindow(msg.hwnd)) {
             auto* control = dynamic_cast<TWinControl*>(peer->Control());
@@ -358,6 +359,13 @@ void TWin32Backend::StartTimer(TTimer* timer, unsigned interval)
     }
     // SetTimer with the same id starts the interval anew.
     SetTimer(FService, id, interval, nullptr);
+}
+
+uint64_t TWin32Backend::Milliseconds()
+{
+    // The time stamp of the message being handled (the system's tick count when it was
+    // posted): a key's pause is measured between the messages that typed it.
+    return FMessageTime;
 }
 
 void TWin32Backend::StopTimer(TTimer* timer)

@@ -70,6 +70,7 @@ public:
     void MessagesPosted() override;
     void StartTimer(TTimer* timer, unsigned interval) override;
     void StopTimer(TTimer* timer) override;
+    uint64_t Milliseconds() override;
     int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) override;
     void PopupMenu(TPopupMenu* menu, int x, int y) override;
     void SetCursor(TCursor cursor) override;
@@ -117,4 +118,5 @@ private:
     bool* FQuitFlag = nullptr;  // the innermost main loop's
     bool FPostPending = false;
     bool FWaiting = false;
+    DWORD FMessageTime = 0;  // the time stamp of the message Dispatch handles
 };
