@@ -4,6 +4,7 @@
 //   vt_soak rounds SECONDS       snapshot rounds (under churn from outside) and mixed records
 //   vt_soak pid-reuse TRIALS     in a private pid namespace: Kill on an old row under a reused pid
 //   vt_soak helper BINARY FRAMES the helper under malformed and random frames
+//   vt_soak hostile SECONDS      processes that try to forge names and hide variables
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "soak/HelperLoad.h"
+#include "soak/HostileProcesses.h"
 #include "soak/MixedRecords.h"
 #include "soak/PidReuse.h"
 
@@ -69,6 +71,20 @@ int Helper(const std::string& binary, size_t frames)
     return ok && result.UnprivilegedRefused != 0 ? 0 : 1;
 }
 
+int Hostile(double seconds)
+{
+    const THostileResult result = RunHostileRounds(seconds);
+    for (const std::string& line : result.Findings) std::printf("hostile: %s\n", line.c_str());
+    if (!result.Error.empty()) {
+        std::printf("hostile: %s\n", result.Error.c_str());
+        return 1;
+    }
+    std::printf(
+        "hostile rounds %zu\nhostile processes %zu\nforged names %zu\nhidden variables %zu\n",
+        result.Rounds, result.Processes, result.ForgedNames, result.HiddenVariables);
+    return result.ForgedNames == 0 && result.HiddenVariables == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -76,6 +92,7 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "rounds" && argc == 3) return Rounds(std::atof(argv[2]));
     if (command == "pid-reuse" && argc == 3) return PidReuse(std::strtoul(argv[2], nullptr, 10));
+    if (command == "hostile" && argc == 3) return Hostile(std::atof(argv[2]));
     if (command == "helper" && argc == 4)
         return Helper(argv[2], std::strtoul(argv[3], nullptr, 10));
     std::fprintf(stderr,
