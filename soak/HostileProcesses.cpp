@@ -105,16 +105,18 @@ bool Start(THostile& h)
     return told;
 }
 
-// Until the process runs sh (its exe is no longer ours), at most two seconds.
+// Until the process runs sh with its arguments in place, at most two seconds. Its exe link
+// changes early in the exec, before the kernel has set its command line and environment up; a
+// look in between sees a process without either, which is what it is for that moment.
 bool WaitForExec(pid_t pid)
 {
-    char self[4096] = {}, theirs[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) < 0) return false;
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const std::string file = "/proc/" + std::to_string(pid) + "/cmdline";
     for (int i = 0; i < 2000; ++i) {
-        std::memset(theirs, 0, sizeof theirs);
-        if (readlink(link.c_str(), theirs, sizeof theirs - 1) > 0 && std::strcmp(self, theirs) != 0)
-            return true;
+        char start[64] = {};
+        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = fd >= 0 ? read(fd, start, sizeof start - 1) : -1;
+        if (fd >= 0) close(fd);
+        if (got > 0 && std::strcmp(start, kSpoofedImage) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
