@@ -13,8 +13,10 @@ static_assert(STATUS_INVALID_DEVICE_REQUEST == KVO_STATUS_INVALID_DEVICE_REQUEST
 static_assert(STATUS_ACCESS_DENIED == KVO_STATUS_ACCESS_DENIED, "access denied");
 static_assert(STATUS_BUFFER_TOO_SMALL == KVO_STATUS_BUFFER_TOO_SMALL, "buffer too small");
 
-// Kernel layouts (x86 NT 4.0 and Windows 2000; pointer-wide on 64-bit). The object header puts
-// the handle count five words in front of the body: 20 bytes on x86.
+// Kernel layouts (x86 NT 4.0 and Windows 2000; pointer-wide on 64-bit). The object header is
+// the six words in front of the body, and puts the handle count five words in front of it: 20
+// bytes on x86.
+constexpr ULONG_PTR KVO_OBJECT_HEADER_BYTES = 6 * sizeof(ULONG_PTR);
 constexpr ULONG_PTR KVO_HANDLE_COUNT_OFFSET = 5 * sizeof(ULONG_PTR);
 constexpr CSHORT KVO_FILE_OBJECT_TYPE = 5;
 constexpr CSHORT KVO_FILE_OBJECT_SIZE = sizeof(void*) == 8 ? 0xD8 : 0x70;  // 112 on x86

@@ -115,8 +115,12 @@ NTSTATUS KvoQueryObjectName(PVOID Buffer, ULONG InputLength, ULONG OutputLength,
 
     // An address below system space is the caller's own memory, where it could lay out an
     // object of its making (counts that pass, a type with procedures of its own) for the object
-    // manager to run: refused before anything is read through it.
-    if ((ULONG_PTR)query.Object < (ULONG_PTR)MmSystemRangeStart) return STATUS_ACCESS_DENIED;
+    // manager to run: refused before anything is read through it. The object's header, read
+    // first, must lie in system space too.
+    const ULONG_PTR address = (ULONG_PTR)query.Object;
+    if (address < KVO_OBJECT_HEADER_BYTES ||
+        address - KVO_OBJECT_HEADER_BYTES < (ULONG_PTR)MmSystemRangeStart)
+        return STATUS_ACCESS_DENIED;
 
     if (!KvoCallGuarded(NameObjectGuarded, &query)) {
         // A fault while examining or naming the object: release what was taken, report nothing.

@@ -248,10 +248,10 @@ INSTANTIATE_TEST_SUITE_P(Addresses, NotAnObject,
 
 // An address below system space is the caller's own memory: it is refused before the object
 // manager sees it, even when a plausible object lies there (here: a real one, with system space
-// moved above it, as a /3GB system moves it).
+// moved above it, as a /3GB system moves it). So is an object whose header reaches below it.
 struct RangeCase {
     const char* What;
-    ptrdiff_t StartFromObject;  // where system space starts, from the object's address
+    ptrdiff_t StartFromHeader;  // where system space starts, from the object header's address
     bool Served;
 };
 
@@ -260,7 +260,8 @@ class SystemRange : public DriverTest, public ::testing::WithParamInterface<Rang
 TEST_P(SystemRange, DecidesWhetherTheObjectIsLookedAt)
 {
     PVOID event = ntk::CreateObject(32, kEventName, 2, 1);
-    ntk::SetSystemRangeStart((const char*)event + GetParam().StartFromObject);
+    const char* header = (const char*)event - KVO_OBJECT_HEADER_BYTES;
+    ntk::SetSystemRangeStart(header + GetParam().StartFromHeader);
     ntk::FailReference(event, STATUS_OBJECT_TYPE_MISMATCH);  // tells whether it was referenced
     ntk::Completion c = QueryName(event);
     if (GetParam().Served) {
@@ -269,16 +270,17 @@ TEST_P(SystemRange, DecidesWhetherTheObjectIsLookedAt)
         EXPECT_EQ(c.Status, STATUS_ACCESS_DENIED);
         // No reference was asked for: the failure set above comes with the next request that
         // may look at the object.
-        ntk::SetSystemRangeStart(event);
+        ntk::SetSystemRangeStart(header);
         EXPECT_EQ(QueryName(event).Status, STATUS_OBJECT_TYPE_MISMATCH);
     }
     EXPECT_EQ(ntk::PointerCount(event), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, SystemRange,
-                         ::testing::Values(RangeCase{"AtTheObject", 0, true},
-                                           RangeCase{"BelowTheObject", -0x1000, true},
-                                           RangeCase{"OneAboveTheObject", 1, false},
+                         ::testing::Values(RangeCase{"AtTheHeader", 0, true},
+                                           RangeCase{"BelowTheHeader", -0x1000, true},
+                                           RangeCase{"OneAboveTheHeader", 1, false},
+                                           RangeCase{"AtTheBody", KVO_OBJECT_HEADER_BYTES, false},
                                            RangeCase{"WellAboveTheObject", 0x10000, false}),
                          [](const auto& info) { return std::string(info.param.What); });
 
