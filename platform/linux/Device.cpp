@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/linux/Handles.h"
+#include "platform/linux/UniqueFd.h"
 #include "shared/KvoFrames.h"
 #include "shared/KvoLinuxHelper.h"
 
@@ -132,8 +133,7 @@ constexpr size_t kOutboxBytes = 16384;
 
 class DeviceObject : public HandleObject {
 public:
-    DeviceObject(int fd, DWORD access) : fd_(fd), access_(access) {}
-    ~DeviceObject() override { close(fd_); }
+    DeviceObject(UniqueFd socket, DWORD access) : socket_(std::move(socket)), access_(access) {}
 
     BOOL Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID output, DWORD outputSize,
                  LPDWORD bytesReturned, OVERLAPPED* overlapped);
@@ -152,7 +152,8 @@ private:
     void Break(int error);
 
     std::mutex lock_;  // one caller at a time; replies are taken in the order sent
-    int fd_;
+    UniqueFd socket_;
+    const int fd_ = socket_.Get();
     DWORD access_;
     bool broken_ = false;  // the stream lost its framing; the helper is no longer reachable
     std::deque<Pending> pending_;
@@ -379,8 +380,8 @@ DWORD DeviceStatusToError(NTSTATUS status) {
 namespace {
 
 // Connects to the first of the device's sockets that someone serves: a user's own helper
-// first, then the machine's. The socket, or -1 with the last error set.
-int ConnectDevice(const std::string& name) {
+// first, then the machine's. The socket, or none with the last error set.
+UniqueFd ConnectDevice(const std::string& name) {
     std::vector<std::string> paths;
     if (geteuid() != 0) paths.push_back(UserDeviceSocketPath(name, geteuid()));
     paths.push_back(DeviceSocketPath(name));
@@ -390,19 +391,18 @@ int ConnectDevice(const std::string& name) {
         address.sun_family = AF_UNIX;
         if (socketPath.size() >= sizeof address.sun_path) continue;
         std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
+        UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd.Valid()) {
             SetLastError(static_cast<DWORD>(errno));
-            return -1;
+            return UniqueFd();
         }
-        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
             return fd;
         // No socket, or nobody serving it: the device does not exist there.
         if (errno == EACCES || errno == EPERM) error = ERROR_ACCESS_DENIED;
-        close(fd);
     }
     SetLastError(error);
-    return -1;
+    return UniqueFd();
 }
 
 }  // namespace
@@ -413,32 +413,28 @@ HANDLE OpenDevice(const char* path, DWORD desiredAccess) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = ConnectDevice(name);
-    if (fd < 0) return INVALID_HANDLE_VALUE;
+    UniqueFd socket = ConnectDevice(name);
+    if (!socket.Valid()) return INVALID_HANDLE_VALUE;
     KvoFrameReply greeting{};
     size_t greetingBytes = 0;
     char received[sizeof greeting];
-    if (!ReceiveAll(fd, received, sizeof received, KVO_GREETING_TIMEOUT_MS) ||
+    if (!ReceiveAll(socket.Get(), received, sizeof received, KVO_GREETING_TIMEOUT_MS) ||
         KvoReadReply(received, sizeof received, 0, greeting, greetingBytes) !=
             TKvoFrameState::Whole) {
-        close(fd);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     if (!KVO_SUCCEEDED(greeting.Status)) {
-        close(fd);
         SetLastError(DeviceStatusToError(greeting.Status));
         return INVALID_HANDLE_VALUE;
     }
     // Replies are waited for by the socket itself, so a request costs no extra wait call.
     const timeval timeout{kReplyTimeoutMs / 1000, 0};
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
-        const int error = errno;
-        close(fd);
-        SetLastError(static_cast<DWORD>(error));
+    if (setsockopt(socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
+        SetLastError(static_cast<DWORD>(errno));
         return INVALID_HANDLE_VALUE;
     }
-    return RegisterHandle(std::make_unique<DeviceObject>(fd, desiredAccess));
+    return RegisterHandle(std::make_unique<DeviceObject>(std::move(socket), desiredAccess));
 }
 
 }  // namespace vlinux

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/linux/DpkgParse.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace vlinux {
 
@@ -21,8 +22,9 @@ namespace {
 constexpr off_t kMaxFileBytes = off_t(1) << 30;
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.Valid()) return false;
+    const int fd = file.Get();
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
     if (ok) {
@@ -36,7 +38,6 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
         }
         text.resize(done);
     }
-    ::close(fd);
     return ok;
 }
 
@@ -82,15 +83,16 @@ void DpkgIndex::Build() const {
 // The cache is ours only when it is a plain file of this user that nobody else may write.
 bool DpkgIndex::MapCache(const DpkgStamp& stamp) const {
     if (cacheFile_.empty()) return false;
-    const int fd = ::open(cacheFile_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
+    UniqueFd fd(::open(cacheFile_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.Valid()) return false;
     struct stat st;
-    const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                        (st.st_mode & 022) == 0 && st.st_size > 0 && st.st_size <= kMaxFileBytes;
-    void* mapping =
-        usable ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
-               : MAP_FAILED;
-    ::close(fd);
+    const bool usable = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        st.st_uid == ::geteuid() && (st.st_mode & 022) == 0 && st.st_size > 0 &&
+                        st.st_size <= kMaxFileBytes;
+    void* mapping = usable ? ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
+                                    MAP_PRIVATE, fd.Get(), 0)
+                           : MAP_FAILED;
+    fd.Reset();  // the mapping stays without it
     if (mapping == MAP_FAILED) return false;
     const auto bytes = static_cast<size_t>(st.st_size);
     if (!table_.Open(std::string_view(static_cast<const char*>(mapping), bytes), stamp)) {
@@ -154,16 +156,16 @@ void DpkgIndex::WriteCache(const std::string& block) const {
             return;
     }
     std::string temporary = cacheFile_ + ".XXXXXX";
-    const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0) return;
+    UniqueFd fd(::mkostemp(&temporary[0], O_CLOEXEC));
+    if (!fd.Valid()) return;
     size_t done = 0;
     while (done < block.size()) {
-        const ssize_t wrote = ::write(fd, block.data() + done, block.size() - done);
+        const ssize_t wrote = ::write(fd.Get(), block.data() + done, block.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) break;
         done += static_cast<size_t>(wrote);
     }
-    const bool closed = ::close(fd) == 0;
+    const bool closed = fd.Close();
     if (done != block.size() || !closed || ::rename(temporary.c_str(), cacheFile_.c_str()) != 0)
         ::unlink(temporary.c_str());
 }

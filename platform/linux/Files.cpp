@@ -12,17 +12,17 @@
 #include "platform/Win32.h"
 #include "platform/linux/DeviceOpen.h"
 #include "platform/linux/Handles.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace {
 
 class FileObject : public vlinux::HandleObject {
 public:
     explicit FileObject(int fd) : fd_(fd) {}
-    ~FileObject() override { close(fd_); }
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
 
 private:
-    int fd_;
+    vlinux::UniqueFd fd_;
 };
 
 FileObject* FileOf(HANDLE handle) {

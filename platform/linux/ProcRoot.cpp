@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/linux/UniqueFd.h"
+
 namespace vlinux {
 
 namespace {
@@ -45,23 +47,13 @@ const std::string& ProcRoot() { return Root(); }
 bool IsLiveProcRoot() { return Root() == "/proc"; }
 
 bool ReadFileAt(int dirFd, const char* name, std::string& bytes, size_t maxBytes) {
-    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ReadFd(fd, bytes, maxBytes);
-    const int saved = errno;
-    close(fd);
-    errno = saved;
-    return ok;
+    const UniqueFd fd(openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+    return fd.Valid() && ReadFd(fd.Get(), bytes, maxBytes);
 }
 
 bool ReadRecordFileAt(int dirFd, const char* name, std::string& bytes, size_t maxBytes) {
-    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ReadFd(fd, bytes, maxBytes, false, Until::ShortRead);
-    const int saved = errno;
-    close(fd);
-    errno = saved;
-    return ok;
+    const UniqueFd fd(openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+    return fd.Valid() && ReadFd(fd.Get(), bytes, maxBytes, false, Until::ShortRead);
 }
 
 bool ReadOpenFile(int fd, std::string& bytes, size_t maxBytes) {

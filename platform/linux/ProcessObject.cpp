@@ -66,30 +66,26 @@ bool ReadStat(int dirFd, std::string& text, ProcessIdentity& identity) {
 
 }  // namespace
 
-ProcessObject::~ProcessObject() {
-    for (int fd : {memFd_, pidFd_, dirFd_})
-        if (fd >= 0) close(fd);
-}
+ProcessObject::~ProcessObject() = default;
 
 int ProcessObject::PidFd() const {
-    if (pidFd_ >= 0) return pidFd_;
+    if (pidFd_.Valid()) return pidFd_.Get();
     if (root_ != "/proc") {
         errno = EOPNOTSUPP;
         return -1;
     }
     // One opened now, checked as when opening: the stat read through the directory afterwards
     // shows that the directory's process still runs, so the pid is still its own.
-    const int fd = PidfdOpen(static_cast<pid_t>(pid_));
-    if (fd < 0) return -1;
+    UniqueFd fd(PidfdOpen(static_cast<pid_t>(pid_)));
+    if (!fd.Valid()) return -1;
     std::string text;
     ProcessIdentity now;
-    if (!ReadStat(dirFd_, text, now) || now.StartTime != identity_.StartTime) {
-        close(fd);
+    if (!ReadStat(dirFd_.Get(), text, now) || now.StartTime != identity_.StartTime) {
         errno = ESRCH;
         return -1;
     }
-    pidFd_ = fd;
-    return pidFd_;
+    pidFd_ = std::move(fd);
+    return pidFd_.Get();
 }
 
 std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, DWORD pid,
@@ -105,8 +101,8 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
 
     // The directory is that of the process that has the pid when it is opened: "the process
     // with this pid" is what an open asks for.
-    process->dirFd_ = OpenProcessDirectory(procRoot + "/" + std::to_string(pid));
-    if (process->dirFd_ < 0) {
+    process->dirFd_.Reset(OpenProcessDirectory(procRoot + "/" + std::to_string(pid)));
+    if (!process->dirFd_.Valid()) {
         SetLastError(GoneOr(errno));
         return nullptr;
     }
@@ -115,18 +111,18 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
     // afterwards shows that the directory's process still ran then, so it had the pid all
     // along: the pidfd is its own.
     const bool live = procRoot == "/proc";
-    int pidFd = live ? PidfdOpen(static_cast<pid_t>(pid)) : -1;
-    if (live && pidFd < 0 && errno == ESRCH) {
+    UniqueFd pidFd(live ? PidfdOpen(static_cast<pid_t>(pid)) : -1);
+    if (live && !pidFd.Valid() && errno == ESRCH) {
         SetLastError(ERROR_NO_SUCH_PROCESS);
         return nullptr;
     }
-    if (!ReadStat(process->dirFd_, process->statText_, process->identity_)) {
+    if (!ReadStat(process->dirFd_.Get(), process->statText_, process->identity_)) {
         SetLastError(GoneOr(errno));
-        if (pidFd >= 0) close(pidFd);
         return nullptr;
     }
     struct stat st;
-    if (pidFd >= 0 && fstat(pidFd, &st) == 0) process->serial_ = static_cast<uint64_t>(st.st_ino);
+    if (pidFd.Valid() && fstat(pidFd.Get(), &st) == 0)
+        process->serial_ = static_cast<uint64_t>(st.st_ino);
 
     // The rights asked for, checked as the kernel checks them.
     int refused = 0;
@@ -138,24 +134,20 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
         if (memory == MemoryAccess::Denied) {
             refused = EACCES;
         } else if (memory == MemoryAccess::Unknown) {
-            const int fd = openat(process->dirFd_, "maps", O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                refused = errno;
-            else
-                close(fd);
+            const UniqueFd maps(openat(process->dirFd_.Get(), "maps", O_RDONLY | O_CLOEXEC));
+            if (!maps.Valid()) refused = errno;
         }
     }
     if (!refused && (access & PROCESS_TERMINATE) && live) {
         // Whether we may signal it: through the pidfd, or where there is none by pid, which
         // is still the process's own since it has just been read. The kill itself goes
         // through a pidfd.
-        const int signalled =
-            pidFd >= 0 ? SignalCheck(pidFd) : (kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno);
+        const int signalled = pidFd.Valid() ? SignalCheck(pidFd.Get())
+                                            : (kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno);
         if (signalled != 0) refused = signalled;
         // A handle that may terminate keeps its pidfd for the kill.
-        if (!refused) std::swap(process->pidFd_, pidFd);
+        if (!refused) process->pidFd_ = std::move(pidFd);
     }
-    if (pidFd >= 0) close(pidFd);
     if (refused) {
         SetLastError(refused == EPERM || refused == EACCES ? ERROR_ACCESS_DENIED : GoneOr(refused));
         return nullptr;
@@ -164,13 +156,13 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
 }
 
 ssize_t ProcessObject::ReadMemory(uint64_t address, void* buffer, size_t size) {
-    if (memFd_ < 0) {
-        memFd_ = openat(dirFd_, "mem", O_RDONLY | O_CLOEXEC);
-        if (memFd_ < 0) return -1;
+    if (!memFd_.Valid()) {
+        memFd_.Reset(openat(dirFd_.Get(), "mem", O_RDONLY | O_CLOEXEC));
+        if (!memFd_.Valid()) return -1;
     }
     size_t done = 0;
     while (done < size) {
-        const ssize_t got = pread(memFd_, static_cast<char*>(buffer) + done, size - done,
+        const ssize_t got = pread(memFd_.Get(), static_cast<char*>(buffer) + done, size - done,
                                   static_cast<off_t>(address + done));
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -183,10 +175,7 @@ ssize_t ProcessObject::ReadMemory(uint64_t address, void* buffer, size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-void ProcessObject::ReleaseMemory() {
-    if (memFd_ >= 0) close(memFd_);
-    memFd_ = -1;
-}
+void ProcessObject::ReleaseMemory() { memFd_.Reset(); }
 
 bool ProcessObject::ExePath(std::string& path) {
     if (!exePath_ && identity_.Memory == MemoryAccess::NoAddressSpace) {
@@ -197,7 +186,7 @@ bool ProcessObject::ExePath(std::string& path) {
     if (!exePath_) {
         // A path of PATH_MAX bytes and the mark the kernel may append (" (deleted)").
         char exe[PATH_MAX + 128];
-        const ssize_t length = readlinkat(dirFd_, "exe", exe, sizeof exe);
+        const ssize_t length = readlinkat(dirFd_.Get(), "exe", exe, sizeof exe);
         if (length <= 0) {
             SetLastError(errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED
                                                            : ERROR_PARTIAL_COPY);
@@ -217,7 +206,7 @@ std::shared_ptr<const ProcessImages> ProcessObject::Images() {
         return images_;
     }
     std::string maps;
-    if (!ReadFileAt(dirFd_, "maps", maps, SIZE_MAX)) {
+    if (!ReadFileAt(dirFd_.Get(), "maps", maps, SIZE_MAX)) {
         SetLastError(GoneOr(errno));
         return nullptr;
     }

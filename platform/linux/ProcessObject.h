@@ -14,6 +14,7 @@
 #include "platform/linux/ProcessAccess.h"
 #include "platform/linux/ProcessIdentity.h"
 #include "platform/linux/ProcessImages.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace vlinux {
 
@@ -28,7 +29,7 @@ public:
 
     DWORD Pid() const { return pid_; }
     DWORD Access() const { return access_; }
-    int DirFd() const { return dirFd_; }
+    int DirFd() const { return dirFd_.Get(); }
     // A pidfd of the process (the kill needs one); -1 with errno when the process has gone,
     // or under a fixture root.
     int PidFd() const;
@@ -65,15 +66,15 @@ private:
     std::string root_;
     DWORD pid_ = 0;
     DWORD access_ = 0;
-    int dirFd_ = -1;
+    UniqueFd dirFd_;
     // Kept only by a handle that may terminate; another opens one when asked.
-    mutable int pidFd_ = -1;
+    mutable UniqueFd pidFd_;
     uint64_t serial_ = 0;
     ProcessIdentity identity_;
     std::string statText_;
     // Per handle, never shared: the mem file reads the address space that was there when it
     // was opened, which an exec replaces.
-    int memFd_ = -1;
+    UniqueFd memFd_;
     std::optional<std::string> exePath_;
     std::shared_ptr<const ProcessImages> images_;
     std::optional<ProcessStatus> status_;

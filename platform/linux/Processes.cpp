@@ -15,6 +15,7 @@
 #include "platform/linux/ProcRoot.h"
 #include "platform/linux/ProcessObject.h"
 #include "platform/linux/TextScan.h"
+#include "platform/linux/UniqueFd.h"
 
 using vlinux::ProcessObject;
 
@@ -23,18 +24,17 @@ BOOL EnumProcesses(DWORD* processIds, DWORD cb, DWORD* bytesReturned) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    DIR* dir = opendir(vlinux::ProcRoot().c_str());
+    const vlinux::UniqueDir dir(opendir(vlinux::ProcRoot().c_str()));
     if (!dir) {
         SetLastError(static_cast<DWORD>(errno));
         return FALSE;
     }
     std::vector<DWORD> ids;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = readdir(dir.get())) {
         uint64_t pid = 0;
         if (vlinux::ParseDecimal(entry->d_name, pid) && pid > 0 && pid <= UINT32_MAX)
             ids.push_back(static_cast<DWORD>(pid));
     }
-    closedir(dir);
     std::sort(ids.begin(), ids.end());
     ids.insert(ids.begin(), 0);  // the idle task, as the system lists it first
 

@@ -84,15 +84,14 @@ constexpr size_t kDescriptorsPerReader = 512;  // fewer are read faster than a t
 std::vector<ULONG> ListDescriptors(int fdDir) {
     std::vector<ULONG> descriptors;
     UniqueFd listed(fdDir >= 0 ? fcntl(fdDir, F_DUPFD_CLOEXEC, 0) : -1);
-    DIR* listing = listed.Valid() ? fdopendir(listed.Get()) : nullptr;
+    const UniqueDir listing(listed.Valid() ? fdopendir(listed.Get()) : nullptr);
     if (!listing) return descriptors;
-    listed.Release();  // the listing owns it now: closedir closes it
-    while (const dirent* item = readdir(listing)) {
+    listed.Release();  // the listing owns it now, and closes it
+    while (const dirent* item = readdir(listing.get())) {
         unsigned long descriptor = 0;
         if (ParseNumber(item->d_name, descriptor) && descriptor <= 0xFFFFFFFFu)
             descriptors.push_back(static_cast<ULONG>(descriptor));
     }
-    closedir(listing);
     std::sort(descriptors.begin(), descriptors.end());
     return descriptors;
 }
@@ -252,15 +251,14 @@ NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG l
                                   ULONG* returnLength) {
     if (informationClass != SystemHandleInformation) return STATUS_INVALID_INFO_CLASS;
     const std::string& root = vlinux::ProcRoot();
-    DIR* processes = opendir(root.c_str());
+    const vlinux::UniqueDir processes(opendir(root.c_str()));
     if (!processes) return STATUS_ACCESS_DENIED;
     std::vector<ULONG> pids;
-    while (const dirent* item = readdir(processes)) {
+    while (const dirent* item = readdir(processes.get())) {
         unsigned long pid = 0;
         if (vlinux::ParseNumber(item->d_name, pid) && pid > 0 && pid <= 0xFFFFFFFFu)
             pids.push_back(static_cast<ULONG>(pid));
     }
-    closedir(processes);
     std::sort(pids.begin(), pids.end());
     std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
     for (ULONG pid : pids) {

@@ -1,10 +1,13 @@
 // The one owner of a file descriptor: it closes the descriptor when it goes out of scope, also
-// while an exception passes, and hands it on by moving, never by copying.
+// while an exception passes, and hands it on by moving, never by copying. UniqueDir is the
+// same for a directory stream (which holds a descriptor of its own).
 #pragma once
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace vlinux {
 
@@ -38,9 +41,20 @@ public:
         }
         fd_ = fd;
     }
+    // Closes the descriptor now and says whether the system took it without an error (a write
+    // that the close reports as failed did not happen).
+    bool Close() {
+        const int fd = Release();
+        return fd < 0 || ::close(fd) == 0;
+    }
 
 private:
     int fd_ = -1;
 };
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 
 }  // namespace vlinux

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/UniqueFd.h"
 #include "shared/KvoLinuxHelper.h"
 
 namespace vlinux {
@@ -113,17 +114,18 @@ UserHelperStart StartHelperForUser(const std::string& helperPath) {
         result.Reason = helperPath + ": " + std::strerror(errno);
         return result;
     }
-    int answer[2], errors[2];
-    if (pipe2(answer, O_CLOEXEC) != 0) {
+    // Each pipe's reading end stays here; the writing ends go to pkexec.
+    int ends[2][2];
+    if (pipe2(ends[0], O_CLOEXEC) != 0) {
         result.Reason = std::strerror(errno);
         return result;
     }
-    if (pipe2(errors, O_CLOEXEC) != 0) {
+    UniqueFd answer(ends[0][0]), answerWriter(ends[0][1]);
+    if (pipe2(ends[1], O_CLOEXEC) != 0) {
         result.Reason = std::strerror(errno);
-        close(answer[0]);
-        close(answer[1]);
         return result;
     }
+    UniqueFd errors(ends[1][0]), errorsWriter(ends[1][1]);
     std::vector<std::string> words = {pkexec, real, KVO_LINUX_FOR_USER_OPTION};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
@@ -132,7 +134,6 @@ UserHelperStart StartHelperForUser(const std::string& helperPath) {
     const pid_t pid = fork();
     if (pid < 0) {
         result.Reason = std::strerror(errno);
-        for (int fd : {answer[0], answer[1], errors[0], errors[1]}) close(fd);
         return result;
     }
     if (pid == 0) {
@@ -144,13 +145,13 @@ UserHelperStart StartHelperForUser(const std::string& helperPath) {
         sigprocmask(SIG_SETMASK, &none, nullptr);
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (null >= 0) dup2(null, STDIN_FILENO);
-        dup2(answer[1], STDOUT_FILENO);
-        dup2(errors[1], STDERR_FILENO);
+        dup2(answerWriter.Get(), STDOUT_FILENO);
+        dup2(errorsWriter.Get(), STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(answer[1]);
-    close(errors[1]);
+    answerWriter.Reset();
+    errorsWriter.Reset();
 
     // Until the helper answers or pkexec ends: one byte that says it is up, or the reason.
     std::string said, errorText;
@@ -158,8 +159,8 @@ UserHelperStart StartHelperForUser(const std::string& helperPath) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kAuthenticationTimeoutMs);
     while ((answerOpen || errorsOpen) && (said.empty() || said[0] != KVO_LINUX_READY)) {
-        pollfd watched[2] = {{answerOpen ? answer[0] : -1, POLLIN, 0},
-                             {errorsOpen ? errors[0] : -1, POLLIN, 0}};
+        pollfd watched[2] = {{answerOpen ? answer.Get() : -1, POLLIN, 0},
+                             {errorsOpen ? errors.Get() : -1, POLLIN, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -168,19 +169,19 @@ UserHelperStart StartHelperForUser(const std::string& helperPath) {
         if (ready <= 0) break;
         char chunk[512];
         if (watched[0].revents) {
-            const ssize_t got = read(answer[0], chunk, sizeof chunk);
+            const ssize_t got = read(answer.Get(), chunk, sizeof chunk);
             if (got > 0 && said.size() < 4096) said.append(chunk, static_cast<size_t>(got));
             if (got == 0 || (got < 0 && errno != EINTR)) answerOpen = false;
         }
         if (watched[1].revents) {
-            const ssize_t got = read(errors[0], chunk, sizeof chunk);
+            const ssize_t got = read(errors.Get(), chunk, sizeof chunk);
             if (got > 0 && errorText.size() < 4096)
                 errorText.append(chunk, static_cast<size_t>(got));
             if (got == 0 || (got < 0 && errno != EINTR)) errorsOpen = false;
         }
     }
-    close(answer[0]);
-    close(errors[0]);
+    answer.Reset();
+    errors.Reset();
 
     if (!said.empty() && said[0] == KVO_LINUX_READY) {
         // The helper is our child and stays until this user's connection ends.

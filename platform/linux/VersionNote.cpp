@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/linux/UniqueFd.h"
+
 namespace vlinux {
 
 namespace {
@@ -153,19 +155,14 @@ bool FindInSegments(const ElfBytes& bytes, const ElfLayout& elf, const uint8_t* 
 // A regular file read with pread; anything else (a FIFO, a device) has no note.
 class FileElfBytes : public ElfBytes {
 public:
-    explicit FileElfBytes(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    explicit FileElfBytes(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
         struct stat st;
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (fd_.Valid() && ::fstat(fd_.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
             size_ = static_cast<uint64_t>(st.st_size);
             ok_ = true;
         }
     }
-    ~FileElfBytes() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileElfBytes(const FileElfBytes&) = delete;
-    FileElfBytes& operator=(const FileElfBytes&) = delete;
 
     bool Ok() const { return ok_; }
     uint64_t Size() const override { return size_; }
@@ -173,7 +170,7 @@ public:
         if (!ok_ || !InsideFile(offset, size, size_)) return false;
         auto* out = static_cast<uint8_t*>(buffer);
         while (size > 0) {
-            const ssize_t got = ::pread(fd_, out, size, static_cast<off_t>(offset));
+            const ssize_t got = ::pread(fd_.Get(), out, size, static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return false;  // the file shrank under us
             out += got;
@@ -184,7 +181,7 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
     uint64_t size_ = 0;
     bool ok_ = false;
 };
