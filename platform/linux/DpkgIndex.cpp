@@ -21,6 +21,44 @@ namespace {
 // Larger files are no dpkg database of ours to read.
 constexpr off_t kMaxFileBytes = off_t(1) << 30;
 
+// A folder a cache may be kept under: this user's or root's, and nobody else may change what it
+// holds (a shared folder with the sticky bit, such as /tmp, lets nobody replace what is ours).
+bool TrustedFolder(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+    return (st.st_mode & 022) == 0 || ((st.st_mode & S_ISVTX) && st.st_uid == 0);
+}
+
+// The cache's folder, opened folder by folder from the root without following a symbolic link,
+// each folder checked as it is reached; made (owner-only) where it is missing when create is
+// set. Not valid when it is missing or any folder on the way is not to be trusted.
+UniqueFd OpenCacheFolder(const std::string& folder, bool create) {
+    if (folder.empty() || folder[0] != '/') return UniqueFd();
+    UniqueFd at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    size_t start = 1;
+    while (at.Valid() && start < folder.size()) {
+        if (!TrustedFolder(at.Get())) return UniqueFd();
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos) end = folder.size();
+        const std::string name = folder.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") return UniqueFd();
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        UniqueFd next(::openat(at.Get(), name.c_str(), flags));
+        if (!next.Valid() && errno == ENOENT && create &&
+            ::mkdirat(at.Get(), name.c_str(), 0700) == 0)
+            next = UniqueFd(::openat(at.Get(), name.c_str(), flags));
+        at = std::move(next);
+    }
+    if (!at.Valid() || !TrustedFolder(at.Get())) return UniqueFd();
+    return at;
+}
+
+std::string FolderOf(const std::string& file) { return file.substr(0, file.rfind('/')); }
+std::string BaseOf(const std::string& file) { return file.substr(file.rfind('/') + 1); }
+
 bool ReadWholeFile(const std::string& path, std::string& text) {
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.Valid()) return false;
@@ -83,7 +121,10 @@ void DpkgIndex::Build() const {
 // The cache is ours only when it is a plain file of this user that nobody else may write.
 bool DpkgIndex::MapCache(const DpkgStamp& stamp) const {
     if (cacheFile_.empty()) return false;
-    UniqueFd fd(::open(cacheFile_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const UniqueFd folder = OpenCacheFolder(FolderOf(cacheFile_), false);
+    if (!folder.Valid()) return false;
+    UniqueFd fd(::openat(folder.Get(), BaseOf(cacheFile_).c_str(),
+                         O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.Valid()) return false;
     struct stat st;
     const bool usable = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -140,23 +181,20 @@ std::string DpkgIndex::ReadLists(const DpkgStamp& stamp) const {
 }
 
 // Written beside its final name and renamed over it, so a reader maps either the old file or
-// the new one, whole; a run that cannot write it only goes without.
+// the new one, whole; a run that cannot write it (or may not trust its folders) goes without.
 void DpkgIndex::WriteCache(const std::string& block) const {
     if (cacheFile_.empty()) return;
-    const size_t slash = cacheFile_.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        const std::string folder = cacheFile_.substr(0, slash);
-        for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-            const std::string part = folder.substr(0, at);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-            if (at == std::string::npos) break;
-        }
-        struct stat st;
-        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-            return;
+    const UniqueFd folder = OpenCacheFolder(FolderOf(cacheFile_), true);
+    if (!folder.Valid()) return;
+    const std::string name = BaseOf(cacheFile_);
+    std::string temporary;
+    UniqueFd fd;
+    for (unsigned attempt = 0; !fd.Valid() && attempt < 16; ++attempt) {
+        temporary = name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+        fd = UniqueFd(::openat(folder.Get(), temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.Valid() && errno != EEXIST) return;
     }
-    std::string temporary = cacheFile_ + ".XXXXXX";
-    UniqueFd fd(::mkostemp(&temporary[0], O_CLOEXEC));
     if (!fd.Valid()) return;
     size_t done = 0;
     while (done < block.size()) {
@@ -166,8 +204,9 @@ void DpkgIndex::WriteCache(const std::string& block) const {
         done += static_cast<size_t>(wrote);
     }
     const bool closed = fd.Close();
-    if (done != block.size() || !closed || ::rename(temporary.c_str(), cacheFile_.c_str()) != 0)
-        ::unlink(temporary.c_str());
+    if (done != block.size() || !closed ||
+        ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0)
+        ::unlinkat(folder.Get(), temporary.c_str(), 0);
 }
 
 bool DpkgIndex::Lookup(std::string_view path, std::string& description) const {
@@ -195,6 +234,8 @@ size_t DpkgIndex::PathCount() const {
 }
 
 std::string DpkgCacheFile() {
+    // Root's is the machine's: never in a tree that HOME or XDG_CACHE_HOME point at.
+    if (::geteuid() == 0) return "/var/cache/vantorel/dpkg-owners";
     const char* cache = std::getenv("XDG_CACHE_HOME");
     if (cache && cache[0] == '/') return std::string(cache) + "/vantorel/dpkg-owners";
     const char* home = std::getenv("HOME");

@@ -48,8 +48,11 @@ private:
     mutable size_t mappedBytes_ = 0;
 };
 
-// Where the machine's index is kept for the user: $XDG_CACHE_HOME/vantorel/dpkg-owners, else
-// under ~/.cache; empty when the user has no home folder.
+// Where the machine's index is kept for the user: root's in /var/cache/vantorel/dpkg-owners,
+// another user's in $XDG_CACHE_HOME/vantorel/dpkg-owners, else under ~/.cache; empty when the
+// user has no home folder. The file is used only where every folder on its path belongs to the
+// user or root and nobody else may change it; its folders are opened one by one, never through
+// a symbolic link.
 std::string DpkgCacheFile();
 
 // The machine's database, read on first use and kept for the rest of the run.

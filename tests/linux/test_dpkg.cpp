@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,59 @@ TEST_F(DpkgCache, ASymlinkInItsPlaceIsNeitherReadNorWrittenThrough)
     EXPECT_TRUE(S_ISREG(link.st_mode));  // the link was replaced by the new cache
     ASSERT_EQ(stat(elsewhere.c_str(), &target), 0);
     EXPECT_NE(link.st_ino, target.st_ino);
+}
+
+// The cache is kept only where no other user can change the way to it: a folder of another
+// user, one that others may write, or a symbolic link on the way (root's HOME pointing into a
+// user's tree, with ~/.cache a link elsewhere) is neither written through nor read from.
+TEST_F(DpkgCache, AFolderOnTheWayThatIsNotTrustedKeepsNoCache)
+{
+    const struct {
+        const char* What;
+        bool NeedsRoot;
+        std::function<void(const std::string& home)> Make;
+    } cases[] = {
+        {"a symlink", false,
+         [this](const std::string& home) {
+             mkdir((dir_ + "/target").c_str(), 0700);
+             symlink((dir_ + "/target").c_str(), (home + "/.cache").c_str());
+         }},
+        {"others may write", false,
+         [](const std::string& home) {
+             mkdir((home + "/.cache").c_str(), 0700);
+             chmod((home + "/.cache").c_str(), 0777);
+         }},
+        {"another user's", true,
+         [](const std::string& home) {
+             mkdir((home + "/.cache").c_str(), 0700);
+             if (chown((home + "/.cache").c_str(), 65534, 65534) != 0) { /* checked below */
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.NeedsRoot && geteuid() != 0) continue;
+        std::system(("rm -rf '" + dir_ + "/home' '" + dir_ + "/target'").c_str());
+        ASSERT_EQ(mkdir((dir_ + "/home").c_str(), 0700), 0);
+        c.Make(dir_ + "/home");
+        EXPECT_EQ(Describe("/usr/bin/tool"), "the tool");
+        struct stat st;
+        EXPECT_NE(stat(cache_.c_str(), &st), 0) << "a cache was written through it";
+        EXPECT_NE(stat((dir_ + "/target/vantorel").c_str(), &st), 0);
+    }
+}
+
+TEST(DpkgCacheFile, RootsIsTheMachinesWhateverHomeSays)
+{
+    const char* home = std::getenv("HOME");
+    const std::string saved = home ? home : "";
+    setenv("HOME", "/home/someone", 1);
+    setenv("XDG_CACHE_HOME", "/home/someone/.cache", 1);
+    const std::string file = vlinux::DpkgCacheFile();
+    unsetenv("XDG_CACHE_HOME");
+    if (home) setenv("HOME", saved.c_str(), 1);
+    EXPECT_EQ(file, geteuid() == 0 ? "/var/cache/vantorel/dpkg-owners"
+                                   : "/home/someone/.cache/vantorel/dpkg-owners");
 }
 
 }  // namespace
