@@ -16,8 +16,11 @@
 #include <algorithm>
 
 #include "driver/linux/UserFolder.h"
+#include "platform/linux/UniqueFd.h"
 #include "shared/KvoFrames.h"
 #include "shared/KvoLinuxHelper.h"
+
+using vlinux::UniqueFd;
 
 namespace {
 
@@ -103,10 +106,10 @@ bool ClaimSocketPath(const sockaddr_un& address, std::string& reason) {
         reason = std::string(address.sun_path) + " exists and is not a socket";
         return false;
     }
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool live = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address),
-                                            sizeof address) == 0;
-    if (probe >= 0) close(probe);
+    const UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const bool live =
+        probe.Valid() &&
+        connect(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (live) {
         reason = std::string("another helper serves ") + address.sun_path;
         return false;
@@ -118,31 +121,31 @@ bool ClaimSocketPath(const sockaddr_un& address, std::string& reason) {
     return true;
 }
 
-// The listening socket, or -1 with the reason. A helper for a user finds its folder prepared,
-// and makes the socket open to anyone who can enter that folder (the user and root).
-int Listen(const TServerOptions& options, std::string& reason) {
+// The listening socket, or none with the reason. A helper for a user finds its folder
+// prepared, and makes the socket open to anyone who can enter that folder (the user and root).
+UniqueFd Listen(const TServerOptions& options, std::string& reason) {
     const std::string& socketPath = options.SocketPath;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) {
         reason = "the device path is empty or too long";
-        return -1;
+        return UniqueFd();
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (!options.ForUser && !PrepareFolder(socketPath, reason)) return -1;
-    if (!ClaimSocketPath(address, reason)) return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    if (!options.ForUser && !PrepareFolder(socketPath, reason)) return UniqueFd();
+    if (!ClaimSocketPath(address, reason)) return UniqueFd();
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) {
         reason = SystemFailure("cannot make the socket", socketPath);
-        return -1;
+        return UniqueFd();
     }
     const mode_t oldMask = umask(options.ForUser ? 0111 : 0177);
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool bound =
+        bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     umask(oldMask);
-    if (!bound || listen(fd, 8) != 0) {
+    if (!bound || listen(fd.Get(), 8) != 0) {
         reason = SystemFailure("cannot listen on", socketPath);
-        close(fd);
-        return -1;
+        return UniqueFd();
     }
     return fd;
 }
@@ -150,11 +153,11 @@ int Listen(const TServerOptions& options, std::string& reason) {
 // Tells the starter that the device is up, or why it is not, and lets the descriptor go.
 void Report(int readyFd, const std::string& failure) {
     if (!failure.empty()) std::fprintf(stderr, "Kvo: %s\n", failure.c_str());
-    if (readyFd < 0) return;
+    const UniqueFd ready(readyFd);
+    if (!ready.Valid()) return;
     const std::string text = failure.empty() ? std::string(1, KVO_LINUX_READY) : failure + "\n";
-    if (write(readyFd, text.data(), text.size()) < 0) { /* the starter has gone; go on */
+    if (write(ready.Get(), text.data(), text.size()) < 0) { /* the starter has gone; go on */
     }
-    close(readyFd);
 }
 
 }  // namespace
@@ -197,22 +200,21 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
     sigaddset(&stopSignals, SIGHUP);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC);
-    if (signals < 0) {
+    const UniqueFd signalsFd(signalfd(-1, &stopSignals, SFD_CLOEXEC));
+    if (!signalsFd.Valid()) {
         Report(options.ReadyFd, std::string("cannot watch for signals: ") + std::strerror(errno));
         return 1;
     }
+    const int signals = signalsFd.Get();
 
     std::string failure;
-    const int listener = Listen(options, failure);
-    Report(options.ReadyFd, listener < 0 ? failure : std::string());
-    if (listener < 0) {
-        close(signals);
-        return 1;
-    }
+    const UniqueFd listening = Listen(options, failure);
+    Report(options.ReadyFd, listening.Valid() ? std::string() : failure);
+    if (!listening.Valid()) return 1;
+    const int listener = listening.Get();
 
     const uid_t served = options.ForUser ? options.ServedUid : geteuid();
-    int client = -1;
+    UniqueFd clientFd;
     bool clientIsServedUser = false;  // a helper for a user stops when this connection ends
     std::string pending;
     bool stopping = false;
@@ -223,6 +225,7 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
     const auto userWaitEnds =
         std::chrono::steady_clock::now() + std::chrono::seconds(kUserWaitSeconds);
     while (!stopping) {
+        const int client = clientFd.Get();
         pollfd watched[3] = {{signals, POLLIN, 0}, {listener, POLLIN, 0}, {client, POLLIN, 0}};
         const nfds_t count = client >= 0 ? 3 : 2;
         int timeoutMs = -1;
@@ -265,28 +268,25 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
                 }
             }
             if (!keep) {
-                close(client);
-                client = -1;
+                clientFd.Reset();
                 pending.clear();
                 if (clientIsServedUser) stopping = true;
             }
         }
         if (watched[1].revents & POLLIN) {
-            const int incoming = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (incoming >= 0) {
+            UniqueFd incoming(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+            if (incoming.Valid()) {
                 ucred peer{};
                 socklen_t length = sizeof peer;
                 const bool known =
-                    getsockopt(incoming, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+                    getsockopt(incoming.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
                 if (!known || !PeerMayUseDevice(peer.uid, served)) {
-                    Greet(incoming, KVO_STATUS_ACCESS_DENIED);
-                    close(incoming);
-                } else if (client >= 0) {
-                    Greet(incoming, KVO_STATUS_SHARING_VIOLATION);
-                    close(incoming);
+                    Greet(incoming.Get(), KVO_STATUS_ACCESS_DENIED);
+                } else if (clientFd.Valid()) {
+                    Greet(incoming.Get(), KVO_STATUS_SHARING_VIOLATION);
                 } else {
-                    Greet(incoming, KVO_STATUS_SUCCESS);
-                    client = incoming;
+                    Greet(incoming.Get(), KVO_STATUS_SUCCESS);
+                    clientFd = std::move(incoming);
                     pending.clear();
                     clientIsServedUser = options.ForUser && peer.uid == served;
                     if (clientIsServedUser) waitingForUser = false;
@@ -295,10 +295,8 @@ int RunDeviceServer(const TServerOptions& options, THelperRequests& requests) {
         }
     }
 
-    if (client >= 0) close(client);
-    close(listener);
+    clientFd.Reset();
     unlink(options.SocketPath.c_str());
     if (options.ForUser) RemoveUserDeviceFolder(options.SocketPath);
-    close(signals);
     return 0;
 }

@@ -21,25 +21,22 @@ bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
 
 }  // namespace
 
-TKernelCore::~TKernelCore() {
-    if (fd_ >= 0) close(fd_);
-}
+TKernelCore::~TKernelCore() = default;
 
 bool TKernelCore::Open(const std::string& path) {
-    if (fd_ >= 0) close(fd_);
     segments_.clear();
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    fd_.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd_.Valid()) return false;
 
     Elf64_Ehdr header;
-    const bool valid = ReadAt(fd_, &header, sizeof header, 0) &&
+    const bool valid = ReadAt(fd_.Get(), &header, sizeof header, 0) &&
                        std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
                        header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_type == ET_CORE &&
                        header.e_phentsize == sizeof(Elf64_Phdr) && header.e_phnum > 0;
     if (valid) {
         for (unsigned i = 0; i < header.e_phnum; ++i) {
             Elf64_Phdr program;
-            if (!ReadAt(fd_, &program, sizeof program,
+            if (!ReadAt(fd_.Get(), &program, sizeof program,
                         header.e_phoff + uint64_t(i) * sizeof program))
                 break;
             if (program.p_type == PT_LOAD && program.p_filesz > 0)
@@ -47,20 +44,19 @@ bool TKernelCore::Open(const std::string& path) {
         }
     }
     if (segments_.empty()) {
-        close(fd_);
-        fd_ = -1;
+        fd_.Reset();
         return false;
     }
     return true;
 }
 
 bool TKernelCore::Read(uint64_t address, void* buffer, size_t size) const {
-    if (fd_ < 0) return false;
+    if (!fd_.Valid()) return false;
     for (const Segment& segment : segments_) {
         if (address < segment.Address) continue;
         const uint64_t into = address - segment.Address;
         if (into >= segment.Size || size > segment.Size - into) continue;
-        return ReadAt(fd_, buffer, size, segment.Offset + into);
+        return ReadAt(fd_.Get(), buffer, size, segment.Offset + into);
     }
     return false;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/UniqueFd.h"
+
 class TKernelCore {
 public:
     TKernelCore() = default;
@@ -27,6 +29,6 @@ private:
         uint64_t Size;
         uint64_t Offset;
     };
-    int fd_ = -1;
+    vlinux::UniqueFd fd_;
     std::vector<Segment> segments_;
 };

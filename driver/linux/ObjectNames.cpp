@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "driver/linux/SockDiag.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ bool ReadLinkAt(int dir, const char* name, std::string& target) {
 }
 
 bool ReadTextAt(int dir, const char* name, std::string& text) {
-    const int fd = openat(dir, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const vlinux::UniqueFd fd(openat(dir, name, O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) return false;
     text.clear();
     char chunk[65536];
     ssize_t got;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
-    close(fd);
+    while ((got = read(fd.Get(), chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<size_t>(got));
     return got == 0;
 }
 
@@ -55,25 +56,23 @@ bool SocketInode(const std::string& target, uint64_t& inode) {
 TObjectNamer::~TObjectNamer() { ForgetProcessDir(); }
 
 void TObjectNamer::ForgetProcessDir() {
-    if (keptFdDir_ >= 0) close(keptFdDir_);
-    if (keptDir_ >= 0) close(keptDir_);
-    keptDir_ = -1;
-    keptFdDir_ = -1;
+    keptFdDir_.Reset();
+    keptDir_.Reset();
     keptPid_ = 0;
     keptNetKey_.clear();
     keptNetKeyAt_ = std::chrono::steady_clock::time_point();
 }
 
 int TObjectNamer::OpenProcessDir(uint32_t pid) {
-    if (keptDir_ >= 0 && keptPid_ == pid) return keptDir_;
+    if (keptDir_.Valid() && keptPid_ == pid) return keptDir_.Get();
     ForgetProcessDir();
     const std::string dirPath = procRoot_ + "/" + std::to_string(pid);
-    keptDir_ = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (keptDir_ >= 0) {
+    keptDir_.Reset(open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (keptDir_.Valid()) {
         keptPid_ = pid;
-        keptFdDir_ = openat(keptDir_, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        keptFdDir_.Reset(openat(keptDir_.Get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    return keptDir_;
+    return keptDir_.Get();
 }
 
 bool TObjectNamer::ReadDescriptor(uint32_t pid, uint32_t fd, int& dir, std::string& target) {
@@ -82,10 +81,10 @@ bool TObjectNamer::ReadDescriptor(uint32_t pid, uint32_t fd, int& dir, std::stri
     std::snprintf(number, sizeof number, "%u", fd);
     // Through the process's fd folder where it could be opened, else its directory.
     const auto read = [&] {
-        return keptFdDir_ >= 0 ? ReadLinkAt(keptFdDir_, number, target)
-                               : ReadLinkAt(dir, link, target);
+        return keptFdDir_.Valid() ? ReadLinkAt(keptFdDir_.Get(), number, target)
+                                  : ReadLinkAt(dir, link, target);
     };
-    const bool wasKept = keptDir_ >= 0 && keptPid_ == pid;
+    const bool wasKept = keptDir_.Valid() && keptPid_ == pid;
     dir = OpenProcessDir(pid);
     if (dir >= 0 && read()) return true;
     if (!wasKept) return false;
@@ -98,7 +97,7 @@ bool TObjectNamer::DescriptorExists(uint32_t fd) const {
     char number[16];
     std::snprintf(number, sizeof number, "%u", fd);
     struct stat info;
-    return keptFdDir_ >= 0 && fstatat(keptFdDir_, number, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return keptFdDir_.Valid() && fstatat(keptFdDir_.Get(), number, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 const TSocketNames& TObjectNamer::SocketNames(int processDir) {
@@ -129,9 +128,8 @@ const TSocketNames& TObjectNamer::SocketNames(int processDir) {
                  {"net/udp", TInetTable::Udp},
                  {"net/udp6", TInetTable::Udp6}};
     // The kernel's binary records where it gives them; the text tables only where it refuses.
-    const int diag = OpenSockDiag(processDir);
-    const bool read = diag >= 0 && ReadSockDiagNames(diag, tables.Names);
-    if (diag >= 0) close(diag);
+    const vlinux::UniqueFd diag(OpenSockDiag(processDir));
+    const bool read = diag.Valid() && ReadSockDiagNames(diag.Get(), tables.Names);
     if (read) return tables.Names;
     tables.Names.clear();
     std::string text;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "driver/linux/SocketTables.h"
+#include "platform/linux/UniqueFd.h"
 
 enum class TNameResult {
     Named,    // name holds the name
@@ -47,9 +48,9 @@ private:
     std::string procRoot_;
     std::unordered_map<std::string, Tables> tables_;
     uint32_t keptPid_ = 0;
-    int keptDir_ = -1;
-    int keptFdDir_ = -1;      // its fd folder: a name is one lookup in it
-    std::string keptNetKey_;  // the kept process's network namespace, read with its tables
+    vlinux::UniqueFd keptDir_;
+    vlinux::UniqueFd keptFdDir_;  // its fd folder: a name is one lookup in it
+    std::string keptNetKey_;      // the kept process's network namespace, read with its tables
     std::chrono::steady_clock::time_point keptNetKeyAt_;
 };
 

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/linux/UniqueFd.h"
+
 namespace {
 
 // A dump that sends nothing for this long has broken off.
@@ -178,22 +180,21 @@ int OpenSockDiag(int processDir) {
     const auto makeSocket = [] {
         return socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     };
-    const int theirs = openat(processDir, "ns/net", O_RDONLY | O_CLOEXEC);
-    if (theirs < 0) return -1;
+    const vlinux::UniqueFd theirs(openat(processDir, "ns/net", O_RDONLY | O_CLOEXEC));
+    if (!theirs.Valid()) return -1;
     struct stat theirInfo, ourInfo;
     int made = -1;
-    if (fstat(theirs, &theirInfo) == 0 && stat("/proc/self/ns/net", &ourInfo) == 0) {
+    if (fstat(theirs.Get(), &theirInfo) == 0 && stat("/proc/self/ns/net", &ourInfo) == 0) {
         if (theirInfo.st_ino == ourInfo.st_ino && theirInfo.st_dev == ourInfo.st_dev) {
             made = makeSocket();
         } else {
             // A netlink socket belongs to the namespace it was made in. A thread of its own
             // enters theirs to make it and ends there, so the helper never leaves its own.
             std::thread([&] {
-                if (setns(theirs, CLONE_NEWNET) == 0) made = makeSocket();
+                if (setns(theirs.Get(), CLONE_NEWNET) == 0) made = makeSocket();
             }).join();
         }
     }
-    close(theirs);
     if (made < 0) return -1;
     const timeval timeout = {kReplyTimeoutSeconds, 0};
     setsockopt(made, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);

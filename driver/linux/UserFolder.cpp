@@ -7,25 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/linux/UniqueFd.h"
 #include "shared/KvoLinuxHelper.h"
 #include "shared/KvoProtocol.h"
 
 namespace {
-
-// An open folder that closes itself.
-class FolderFd {
-public:
-    explicit FolderFd(int fd) : fd_(fd) {}
-    ~FolderFd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FolderFd(const FolderFd&) = delete;
-    FolderFd& operator=(const FolderFd&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string Failure(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
@@ -71,11 +57,11 @@ bool Settle(int fd, const std::string& path, uid_t owner, mode_t mode, std::stri
 std::string PrepareUserDeviceFolder(const std::string& runRoot, uid_t uid, std::string& reason) {
     const std::string users = runRoot + "/" KVO_LINUX_USER_FOLDERS;
     const std::string own = users + "/" + std::to_string(uid);
-    FolderFd root(OpenOrMake(AT_FDCWD, runRoot, 0755, reason));
+    const vlinux::UniqueFd root(OpenOrMake(AT_FDCWD, runRoot, 0755, reason));
     if (root.Get() < 0 || !Settle(root.Get(), runRoot, 0, 0755, reason)) return std::string();
-    FolderFd all(OpenOrMake(root.Get(), KVO_LINUX_USER_FOLDERS, 0755, reason));
+    const vlinux::UniqueFd all(OpenOrMake(root.Get(), KVO_LINUX_USER_FOLDERS, 0755, reason));
     if (all.Get() < 0 || !Settle(all.Get(), users, 0, 0755, reason)) return std::string();
-    FolderFd mine(OpenOrMake(all.Get(), std::to_string(uid), 0700, reason));
+    const vlinux::UniqueFd mine(OpenOrMake(all.Get(), std::to_string(uid), 0700, reason));
     if (mine.Get() < 0 || !Settle(mine.Get(), own, uid, 0700, reason)) return std::string();
     return own + "/" KVO_SERVICE_NAME;
 }
