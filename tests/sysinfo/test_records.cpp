@@ -129,12 +129,15 @@ TEST(ProcessRecord, NameTheSystemShowsEveryoneWhenTheImageIsRefused)
 }
 
 // A process whose image cannot be read is listed under the name it shows every user, which it
-// chose itself (exec -a /usr/bin/sleep): no file is described for that name.
+// chose itself (exec -a /usr/bin/sleep): no file is described for that name, even where the
+// name is the path of a file that has a description (this test program carries one in both
+// flavours, where another file may not even be of the system's own format).
 TEST(ProcessRecord, AShownNameGetsNoFileDescription)
 {
-    const AnsiString described = "/usr/bin/sleep";
-    if (GetFileDescription(described).empty())
-        GTEST_SKIP() << described << " has no description here";
+    char path[4096] = {};
+    ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    const AnsiString described = path;
+    ASSERT_FALSE(GetFileDescription(described).empty());
     TRecordedPSAPI provider = OneProcess(7);
     TRecordedProcess& process = provider.Processes[7];
     process.Modules[0].NamesReadable = false;
