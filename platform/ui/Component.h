@@ -48,7 +48,6 @@ public:
     // The owned component with that name (case-insensitive), or null.
     TComponent* FindComponent(const AnsiString& name) const;
 
-    TComponentState ComponentState() const { return FComponentState; }
     bool Loading() const { return (FComponentState & csLoading) != 0; }
     bool Destroying() const { return (FComponentState & csDestroying) != 0; }
     // Enters the loading state (a form's constructor does so before it creates its controls).

@@ -57,7 +57,6 @@ struct TWMMouse {
     int YPos = 0;
     LRESULT Result = 0;
     const TMouseHit* Hit = nullptr;  // null: the control hit-tests XPos, YPos
-    TPoint Pos() const { return TPoint(XPos, YPos); }
 };
 using TWMLButtonDown = TWMMouse;
 using TWMRButtonDown = TWMMouse;
@@ -123,7 +122,6 @@ public:
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
-    void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
     void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
     void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
     virtual void SetBounds(int left, int top, int width, int height);
@@ -163,7 +161,6 @@ public:
     void SetPopupMenu(TPopupMenu* menu);
     const AnsiString& Hint() const { return FHint; }
     void SetHint(const AnsiString& hint);
-    bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool show) { FShowHint = show; }
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor cursor) { FCursor = cursor; }
@@ -254,14 +251,10 @@ public:
 
     // The window handle: an id that PostMessageA accepts while the control lives.
     HWND Handle();
-    bool HandleAllocated() const { return FHandle != nullptr; }
     // The control that holds this handle, or null when it has gone.
     static TWinControl* FindControl(HWND handle);
 
-    bool TabStop() const { return FTabStop; }
     void SetTabStop(bool v) { FTabStop = v; }
-    int TabOrder() const { return FTabOrder; }
-    void SetTabOrder(int v) { FTabOrder = v; }
     bool Focused() const;
     virtual void SetFocus();
 
@@ -302,7 +295,6 @@ private:
     std::vector<TControl*> FControls;
     HWND FHandle = nullptr;
     bool FTabStop = false;
-    int FTabOrder = -1;
 };
 
 // The shift state of a key (from the Ctrl, Shift and Alt flags in a key message's KeyData).

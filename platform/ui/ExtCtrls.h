@@ -35,7 +35,6 @@ class TSplitter : public TControl {
 public:
     explicit TSplitter(TComponent* AOwner);
     int MinSize() const { return FMinSize; }
-    void SetMinSize(int v) { FMinSize = v; }
 
 private:
     int FMinSize = 30;

@@ -41,7 +41,6 @@ public:
     void SetBorderStyle(TFormBorderStyle v);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool v) { FKeyPreview = v; }
-    bool AutoScroll() const { return FAutoScroll; }
     void SetAutoScroll(bool v) { FAutoScroll = v; }
     TMainMenu* Menu() const { return FMenu; }
     void SetMenu(TMainMenu* menu);
@@ -108,7 +107,6 @@ public:
     void SetBackend(TUIBackend* backend);
     TUIBackend& Backend() const { return *FBackend; }
 
-    const AnsiString& Title() const { return FTitle; }
     void SetTitle(const AnsiString& title) { FTitle = title; }
     TCustomForm* MainForm() const { return FMainForm; }
     bool Terminated() const { return FTerminated; }

@@ -77,7 +77,6 @@ public:
     bool Selected() const;
     void SetSelected(bool selected);
     bool Focused() const { return Selected(); }
-    void SetFocused(bool focused) { SetSelected(focused); }
     bool Deleting() const { return FDeleting; }
 
     // Frees the item (OnDeletion first).
@@ -158,7 +157,6 @@ public:
     // Position of the selected item, -1 when none.
     int ItemIndex() const { return FSelected ? FSelected->Index() : -1; }
     void SetItemIndex(int index);
-    TListItem* ItemFocused() const { return FSelected; }
 
     TViewStyle ViewStyle() const { return FViewStyle; }
     void SetViewStyle(TViewStyle v);

@@ -118,7 +118,6 @@ public:
     // visible).
     virtual void Popup(int x, int y);
     bool AutoPopup() const { return FAutoPopup; }
-    void SetAutoPopup(bool v) { FAutoPopup = v; }
     // The control whose context menu this is, while it opens.
     TComponent* PopupComponent() const { return FPopupComponent; }
     void SetPopupComponent(TComponent* c) { FPopupComponent = c; }

@@ -18,12 +18,6 @@ void TLabel::SetAlignment(TAlignment v)
     NotifyChanged(TUIChange::Options);
 }
 
-void TLabel::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 // TEdit
 

@@ -9,18 +9,9 @@ public:
     explicit TLabel(TComponent* AOwner);
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment v);
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool v) { FAutoSize = v; }
-    TWinControl* FocusControl() const { return FFocusControl; }
-    void SetFocusControl(TWinControl* control) { FFocusControl = control; }
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     TAlignment FAlignment = taLeftJustify;
-    bool FAutoSize = true;
-    TWinControl* FFocusControl = nullptr;
 };
 
 // A one-line edit box. Its selection (start, length) is part of its state; a person selects
@@ -36,7 +27,6 @@ public:
     bool AutoSelect() const { return FAutoSelect; }
     void SetAutoSelect(bool v) { FAutoSelect = v; }
     int MaxLength() const { return FMaxLength; }
-    void SetMaxLength(int v) { FMaxLength = v; }
 
     int SelStart() const { return FSelStart; }
     void SetSelStart(int start);

@@ -17,7 +17,6 @@ public:
     explicit TDock97(TComponent* AOwner);
     TDockPosition Position() const { return FPosition; }
     void SetPosition(TDockPosition v);
-    TDockBoundLines BoundLines() const { return FBoundLines; }
     void SetBoundLines(TDockBoundLines v);
 
 private:
@@ -30,9 +29,7 @@ class TToolbar97 : public TWinControl {
 public:
     explicit TToolbar97(TComponent* AOwner);
     int DockPos() const { return FDockPos; }
-    void SetDockPos(int v) { FDockPos = v; }
     int DockRow() const { return FDockRow; }
-    void SetDockRow(int v) { FDockRow = v; }
 
 private:
     int FDockPos = 0;

@@ -26,7 +26,6 @@ public:
     void SetImageIndex(int index);
     int SelectedIndex() const { return FSelectedIndex; }
     void SetSelectedIndex(int index);
-    int StateIndex() const { return FStateIndex; }
     void SetStateIndex(int index);
 
     // The parent node; null for a root node.

@@ -43,7 +43,6 @@ public:
     // the selection moved.
     void SetSelected(TTreeNode* node);
 
-    TSortType SortType() const { return FSortType; }
     void SetSortType(TSortType sortType);
     bool AlphaSort();
     bool CustomSort(TTreeNode::TTVCompare compare, LPARAM data);
@@ -67,7 +66,6 @@ public:
     void SetRightClickSelect(bool v) { FRightClickSelect = v; }
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* images);
-    TCustomImageList* StateImages() const { return FStateImages; }
     void SetStateImages(TCustomImageList* images);
     // Height of one row in client coordinates (the model's rows: 18 pixels unless set).
     int ItemHeight() const { return FItemHeight; }
@@ -76,7 +74,6 @@ public:
     // Geometry of the shown rows: row r (r-th visible node) spans y = r * ItemHeight.
     TTreeNode* GetNodeAt(int x, int y) const;
     TRect NodeRect(const TTreeNode* node) const;
-    TTreeNode* TopItem() const { return Items().GetFirstNode(); }
 
     // The images a backend draws for a node: OnGetImageIndex / OnGetSelectedIndex may set
     // them first.

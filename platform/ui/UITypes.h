@@ -27,10 +27,6 @@ struct TRect {
     TRect(int l, int t, int r, int b) : Left(l), Top(t), Right(r), Bottom(b) {}
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
-    bool Contains(const TPoint& p) const
-    {
-        return p.x >= Left && p.x < Right && p.y >= Top && p.y < Bottom;
-    }
 };
 
 // 0x00BBGGRR, or a negative system colour (drawn from the platform's palette).

@@ -104,8 +104,6 @@ public:
     std::vector<TProcessInfo>& Processes() { return FProcesses; }
     std::vector<TDriverInfo>& Drivers() { return FDrivers; }
     std::vector<TLoadedDLL>& UsedDLLs() { return FUsedDLLs; }
-    std::vector<TIDTEntry>& IDTEntries() { return FIDTEntries; }
-    std::vector<TNTCallDescriptor>& ServiceEntries() { return FServiceEntries; }
 
     void SetCaptionSuffix(const AnsiString& suffix);
 

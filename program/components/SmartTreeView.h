@@ -60,7 +60,6 @@ public:
     // What the selection logic currently knows, for the application and its tests.
     TLastControlUsed LastControlUsed() const { return FLastControlUsed; }
     bool AsyncPending() const { return FAsyncPending; }
-    bool KeyboardChangePending() const { return FKeyboardChangePending; }
     bool Refreshing() const { return FRefreshing; }
     TTimer* DelayTimer() const { return FDelayTimer; }
 

@@ -8,9 +8,6 @@
 // The flag the owning pointers share: whether they delete their object at scope end.
 class JShouldDelete {
 public:
-    bool ShouldDelete() const { return FShouldDelete; }
-    void SetShouldDelete(bool shouldDelete) { FShouldDelete = shouldDelete; }
-
 protected:
     explicit JShouldDelete(bool shouldDelete) : FShouldDelete(shouldDelete) {}
     ~JShouldDelete() = default;
