@@ -138,6 +138,8 @@ public:
     BOOL Control(DWORD code, LPVOID input, DWORD inputSize, LPVOID output, DWORD outputSize,
                  LPDWORD bytesReturned, OVERLAPPED* overlapped);
     BOOL Result(OVERLAPPED* overlapped, LPDWORD bytesTransferred, BOOL wait);
+    // The helper has closed its end, or the stream broke: no request will be answered again.
+    bool Lost();
 
 private:
     struct Pending {
@@ -164,6 +166,13 @@ private:
     std::string inbox_;  // bytes of pending replies received ahead
     size_t inboxAt_ = 0;
 };
+
+bool DeviceObject::Lost() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (broken_) return true;
+    pollfd watched{fd_, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
 
 // Receives until the inbox holds bytes unread bytes, sending the held-back requests first
 // when it must wait; false on end, error or timeout.
@@ -357,6 +366,11 @@ std::string DeviceNameOfPath(const char* path) {
 }
 
 NTSTATUS LastDeviceStatus() { return lastDeviceStatus; }
+
+bool DeviceLost(HANDLE device) {
+    auto* object = HandleAs<DeviceObject>(device);
+    return object && object->Lost();
+}
 
 DWORD DeviceStatusToError(NTSTATUS status) {
     switch (static_cast<int32_t>(status)) {

@@ -52,6 +52,10 @@ std::string DeviceNameOfPath(const char* path);
 // it became a last-error code).
 NTSTATUS LastDeviceStatus();
 
+// Whether the helper behind an open device has gone: it closed its end (it ended, or was
+// stopped by someone else) or the stream broke. A glance: nothing is sent or read.
+bool DeviceLost(HANDLE device);
+
 // The last-error code for a helper status.
 DWORD DeviceStatusToError(NTSTATUS status);
 

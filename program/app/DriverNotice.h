@@ -15,6 +15,10 @@ struct TDriverNotice {
 // The notice after InstallAndOpenDriver left no handle; installError is the error it gave.
 TDriverNotice MissingDriverNotice(DWORD installError);
 
+// The notice once the helper behind an open device has gone (it ended, or was stopped from
+// outside); empty while it is there, or where the flavour cannot tell.
+TDriverNotice LostDriverNotice(HANDLE device);
+
 // Starts the helper for this user once the user has authenticated, and opens its device into
 // handle (left as it was when any step fails). The status line that says how it went.
 AnsiString StartHelperForUser(const AnsiString& imagePath, HANDLE& handle);

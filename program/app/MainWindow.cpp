@@ -6,6 +6,13 @@
 #include "program/kernel/DriverControl.h"
 #include "program/sysinfo/Snapshots.h"
 
+namespace {
+
+// How often the window looks whether the helper behind its device is still there.
+constexpr unsigned kHelperWatchMs = 2000;
+
+}  // namespace
+
 const TMainWindowServices& SystemMainWindowServices()
 {
     // The error of the last install, for the notice that says why the helper is missing.
@@ -21,6 +28,7 @@ const TMainWindowServices& SystemMainWindowServices()
         [](const AnsiString& imagePath, HANDLE& handle) {
             return ::StartHelperForUser(imagePath, handle);
         },
+        [](HANDLE device) { return ::LostDriverNotice(device); },
     };
     return services;
 }
@@ -49,12 +57,25 @@ TfrmMainWindow::TfrmMainWindow(TComponent* AOwner, const TMainWindowServices& se
         FServices.CreateProvider ? FServices.CreateProvider() : std::make_unique<TLocalPSAPI>();
     SetCaptionSuffix("(local)");
     if (LOBYTE(LOWORD(GetVersion())) > 4) HandlesListView->SetSmallImages(HandlesImageListW2K);
+    FHelperWatch = new TTimer(this);
+    FHelperWatch->SetInterval(kHelperWatchMs);
+    FHelperWatch->SetOnTimer([this](TObject* sender) { WatchTheHelper(sender); });
+}
+
+void TfrmMainWindow::WatchTheHelper(TObject*)
+{
+    if (!FDriverAvailable || !FServices.LostDriverNotice) return;
+    const TDriverNotice notice = FServices.LostDriverNotice(FDriverHandle);
+    if (notice.Status.empty()) return;
+    ShowDriverNotice(notice);
+    FHelperWatch->SetEnabled(false);  // said once
 }
 
 TfrmMainWindow::~TfrmMainWindow()
 {
     // The controls outlive this part of the window: no handler of it may run any more.
     OnShow = nullptr;
+    FHelperWatch->SetOnTimer(nullptr);
     TreeView->OnGetSubFolders = nullptr;
     TreeView->OnFolderChanged = nullptr;
     TreeView->OnGetImageIndex = nullptr;

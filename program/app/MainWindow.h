@@ -36,6 +36,9 @@ struct TMainWindowServices {
     // Starts the helper for this user after authentication and opens its device, leaving the
     // handle as it was when that fails; the status line that says how it went.
     std::function<AnsiString(const AnsiString& imagePath, HANDLE& handle)> StartHelperForUser;
+    // What to say once the helper behind the open device has gone (DriverNotice.h); asked
+    // every few seconds while the device is open. None: it is not asked.
+    std::function<TDriverNotice(HANDLE device)> LostDriverNotice;
 };
 const TMainWindowServices& SystemMainWindowServices();
 
@@ -185,6 +188,8 @@ private:
     // The status line says why the kernel views are missing, and the Computer menu offers to
     // authenticate where that can start the helper.
     void ShowDriverNotice(const TDriverNotice& notice);
+    // Says on the status line when the helper behind the open device has gone.
+    void WatchTheHelper(TObject* sender);
     // The helper's file for the program's own (InstalledDriverPath).
     static AnsiString DriverFilePath();
 
@@ -194,6 +199,7 @@ private:
     std::unique_ptr<TLocalPSAPI> FProvider;
     HANDLE FDriverHandle = INVALID_HANDLE_VALUE;
     bool FDriverAvailable = false;
+    TTimer* FHelperWatch = nullptr;  // asks LostDriverNotice while the device is open
     AnsiString FBaseCaption;
     TNodeKind FCurrentKind = 0;
     std::vector<TProcessInfo> FProcesses;

@@ -25,6 +25,9 @@ protected:
     AnsiString AuthenticationStatus;
     int Authentications = 0;
     AnsiString AuthenticatedImage;
+    bool HelperGone = false;
+    int LostQuestions = 0;
+    HANDLE LostAskedOf = nullptr;
 
     void OpenWindowWithNotice()
     {
@@ -37,6 +40,13 @@ protected:
         };
         services.RemoveDriverService = [this] { ++DriverRemovals; };
         services.MissingDriverNotice = [this] { return Notice; };
+        services.LostDriverNotice = [this](HANDLE device) {
+            ++LostQuestions;
+            LostAskedOf = device;
+            return HelperGone
+                       ? TDriverNotice{"Kernel views are missing: the helper has ended", false}
+                       : TDriverNotice();
+        };
         services.StartHelperForUser = [this](const AnsiString& image, HANDLE& handle) {
             ++Authentications;
             AuthenticatedImage = image;
@@ -162,4 +172,25 @@ TEST_F(DriverNoticeFixture, RefusedAuthenticationIsSaidAndTheWindowGoesOn)
     // The processes are still there to look at.
     Select(ProcessNode("bash"));
     EXPECT_EQ(Window->CurrentKind(), nkProcess);
+}
+
+// A helper that goes while the window runs (it ended, or someone stopped it): the status line
+// says so within a few seconds, once.
+TEST_F(DriverNoticeFixture, AHelperThatGoesIsToldOnTheStatusLine)
+{
+    DriverOpens = true;
+    OpenWindowWithNotice();
+    ASSERT_TRUE(Window->DriverAvailable());
+    Backend.AdvanceClock(5000);
+    EXPECT_GT(LostQuestions, 0);
+    EXPECT_EQ(LostAskedOf, Window->DriverHandle());
+    EXPECT_FALSE(NoticeShown());
+
+    HelperGone = true;
+    Backend.AdvanceClock(2000);
+    EXPECT_TRUE(NoticeShown());
+    EXPECT_EQ(StatusLine(), "Kernel views are missing: the helper has ended");
+    const int asked = LostQuestions;
+    Backend.AdvanceClock(10000);
+    EXPECT_EQ(LostQuestions, asked);
 }

@@ -2,6 +2,7 @@
 // it itself and says why when that fails; any other user is told so, and may authenticate to
 // have pkexec start the helper for them.
 #include "platform/linux/Capabilities.h"
+#include "platform/linux/Device.h"
 #include "platform/linux/ServiceManagerProcess.h"
 #include "platform/linux/UserHelperStart.h"
 #include "program/app/DriverNotice.h"
@@ -23,6 +24,14 @@ TDriverNotice MissingDriverNotice(DWORD installError)
     notice.Status = "Kernel views are missing: the helper did not start (" +
                     (failure.empty() ? ShortSystemErrorText(installError) : AnsiString(failure)) +
                     ")";
+    return notice;
+}
+
+TDriverNotice LostDriverNotice(HANDLE device)
+{
+    TDriverNotice notice;
+    if (vlinux::DeviceLost(device))
+        notice.Status = "Kernel views are missing: the helper has ended (start Vantorel again)";
     return notice;
 }
 

@@ -12,3 +12,9 @@ AnsiString StartHelperForUser(const AnsiString& imagePath, HANDLE& handle)
 {
     return AnsiString();
 }
+
+// A kernel driver does not go while its device is open.
+TDriverNotice LostDriverNotice(HANDLE)
+{
+    return TDriverNotice();
+}

@@ -235,3 +235,29 @@ TEST(HelperLifetime, ASecondViewerFindsTheDeviceBusyAndLeavesTheFirstOnesHelperA
     if (next != INVALID_HANDLE_VALUE) CloseHandle(next);
     EXPECT_TRUE(RemoveDriverService(kDriverServiceName));
 }
+
+TEST(HelperLifetime, AnOpenDeviceTellsWhenItsHelperHasGone)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "the service manager needs root";
+    TTempFolder folder;
+    const vlinux::ScopedRunRoot runRoot(folder / "run");
+    HANDLE device = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    InstallAndOpenDriver(kDriverServiceName, VT_KVO_HELPER, device, error);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << error;
+    EXPECT_FALSE(vlinux::DeviceLost(device));
+
+    // Stopped from outside the window, as by another administrator.
+    std::FILE* file = std::fopen((folder / "run/services/Kvo/state").c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
+    std::fclose(file);
+    const pid_t helper = static_cast<pid_t>(std::atoi(line));
+    ASSERT_EQ(kill(helper, SIGTERM), 0);
+    EXPECT_TRUE(EndsWithin(helper, 10000));
+    waitpid(helper, nullptr, WNOHANG);
+    EXPECT_TRUE(vlinux::DeviceLost(device));
+    CloseHandle(device);
+    RemoveDriverService(kDriverServiceName);
+}
