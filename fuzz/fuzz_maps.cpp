@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (direct.size() != images.size()) __builtin_trap();
     for (size_t i = 0; i < direct.size(); ++i)
         if (direct[i].Base != images[i].Base || direct[i].End != images[i].End ||
-            direct[i].Path != images[i].Path)
+            direct[i].Path != images[i].Path || direct[i].Device != images[i].Device ||
+            direct[i].Inode != images[i].Inode)
             __builtin_trap();
     if (vlinux::UnescapeMapsPath(text).size() > size) __builtin_trap();
     return 0;

@@ -41,16 +41,15 @@ bool ElfEntryPoint(const uint8_t* header, size_t size, uint64_t base, uint64_t p
     return true;
 }
 
-uint64_t MappedImageEntryPoint(uint64_t base, uint64_t end, uint64_t pageSize,
-                               const MemoryReader& read) {
+bool MappedImageEntryPoint(uint64_t base, uint64_t end, uint64_t pageSize, const MemoryReader& read,
+                           uint64_t& entry) {
     uint8_t header[4096];
     const size_t want =
         static_cast<size_t>(end > base ? std::min<uint64_t>(sizeof header, end - base) : 0);
     const ssize_t got = want ? read(base, header, want) : -1;
-    uint64_t entry = 0;
-    if (got <= 0 || !ElfEntryPoint(header, static_cast<size_t>(got), base, pageSize, entry))
-        return 0;
-    return entry;
+    if (got <= 0) return false;
+    if (!ElfEntryPoint(header, static_cast<size_t>(got), base, pageSize, entry)) entry = 0;
+    return true;
 }
 
 }  // namespace vlinux

@@ -20,8 +20,9 @@ bool ElfEntryPoint(const uint8_t* header, size_t size, uint64_t base, uint64_t p
 using MemoryReader = std::function<ssize_t(uint64_t address, void* buffer, size_t size)>;
 
 // The entry point of the image mapped from base to end, from the first page at base as read
-// (or less, when the image is smaller); 0 when that cannot be read or is no ELF header.
-uint64_t MappedImageEntryPoint(uint64_t base, uint64_t end, uint64_t pageSize,
-                               const MemoryReader& read);
+// (or less, when the image is smaller); 0 when that is no ELF header. False when nothing
+// could be read there.
+bool MappedImageEntryPoint(uint64_t base, uint64_t end, uint64_t pageSize, const MemoryReader& read,
+                           uint64_t& entry);
 
 }  // namespace vlinux

@@ -16,6 +16,7 @@ struct MapsLine {
     bool Readable = false;
     bool Executable = false;
     uint64_t Offset = 0;
+    uint64_t Device = 0;
     uint64_t Inode = 0;
     std::string_view RawPath;
 };
@@ -35,7 +36,12 @@ bool ParseMapsLine(std::string_view line, MapsLine& entry) {
     entry.Readable = perms[0] == 'r';
     entry.Executable = perms[2] == 'x';
     if (!ParseHex(offset, entry.Offset)) return false;
-    if (device.find(':') == std::string_view::npos) return false;
+    const size_t colon = device.find(':');
+    uint64_t major = 0, minor = 0;
+    if (colon == std::string_view::npos || !ParseHex(device.substr(0, colon), major) ||
+        !ParseHex(device.substr(colon + 1), minor) || major > UINT32_MAX || minor > UINT32_MAX)
+        return false;
+    entry.Device = major << 32 | minor;
     if (!ParseDecimal(inode, entry.Inode)) return false;
     // The path is the rest of the line after the padding; it may hold blanks itself.
     entry.RawPath = tokens.Rest();
@@ -47,7 +53,8 @@ bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 // The extent of every image, gathered mapping by mapping.
 class ImageExtents {
 public:
-    void Add(std::string_view path, uint64_t start, uint64_t end, bool executable) {
+    void Add(std::string_view path, uint64_t start, uint64_t end, bool executable, uint64_t device,
+             uint64_t inode) {
         const bool isFile = !path.empty() && path[0] == '/';
         if (!isFile && path != "[vdso]") return;
         // An image's mappings mostly follow each other: the last one found is tried first.
@@ -55,6 +62,10 @@ public:
             const auto found = byPath_.try_emplace(std::string(path)).first;
             lastPath_ = &found->first;
             last_ = &found->second;
+        }
+        if (start < last_->Base) {
+            last_->Device = device;
+            last_->Inode = inode;
         }
         last_->Base = std::min(last_->Base, start);
         last_->End = std::max(last_->End, end);
@@ -64,7 +75,8 @@ public:
     std::vector<ModuleImage> Images(const std::string& exePath) const {
         std::vector<ModuleImage> images;
         for (const auto& [path, extent] : byPath_) {
-            if (extent.Executable) images.push_back({extent.Base, extent.End, path});
+            if (extent.Executable)
+                images.push_back({extent.Base, extent.End, path, extent.Device, extent.Inode});
         }
         std::sort(images.begin(), images.end(), [&](const ModuleImage& a, const ModuleImage& b) {
             const bool aMain = !exePath.empty() && a.Path == exePath;
@@ -80,6 +92,8 @@ private:
         uint64_t Base = UINT64_MAX;
         uint64_t End = 0;
         bool Executable = false;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
     };
     std::map<std::string, Extent, std::less<>> byPath_;
     const std::string* lastPath_ = nullptr;
@@ -97,7 +111,8 @@ std::vector<MapsEntry> ParseMaps(std::string_view text) {
         MapsLine entry;
         if (ParseMapsLine(line, entry))
             entries.push_back({entry.Start, entry.End, entry.Readable, entry.Executable,
-                               entry.Offset, entry.Inode, UnescapeMapsPath(entry.RawPath)});
+                               entry.Offset, entry.Device, entry.Inode,
+                               UnescapeMapsPath(entry.RawPath)});
     }
     return entries;
 }
@@ -127,7 +142,8 @@ std::vector<ModuleImage> BuildModuleImages(const std::vector<MapsEntry>& maps,
                                            const std::string& exePath) {
     ImageExtents extents;
     for (const MapsEntry& entry : maps)
-        extents.Add(entry.Path, entry.Start, entry.End, entry.Executable);
+        extents.Add(entry.Path, entry.Start, entry.End, entry.Executable, entry.Device,
+                    entry.Inode);
     return extents.Images(exePath);
 }
 
@@ -144,7 +160,7 @@ std::vector<ModuleImage> ModuleImagesOfMaps(std::string_view text, const std::st
             unescaped = UnescapeMapsPath(path);
             path = unescaped;
         }
-        extents.Add(path, entry.Start, entry.End, entry.Executable);
+        extents.Add(path, entry.Start, entry.End, entry.Executable, entry.Device, entry.Inode);
     }
     return extents.Images(exePath);
 }

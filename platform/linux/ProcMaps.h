@@ -14,6 +14,7 @@ struct MapsEntry {
     bool Readable = false;
     bool Executable = false;
     uint64_t Offset = 0;
+    uint64_t Device = 0;  // major << 32 | minor
     uint64_t Inode = 0;
     std::string Path;  // unescaped; "" for anonymous, "[vdso]", "[heap]" ..., " (deleted)" kept
 };
@@ -29,6 +30,9 @@ struct ModuleImage {
     uint64_t Base = 0;  // lowest address of any of its mappings (its module handle)
     uint64_t End = 0;   // highest end of its mappings
     std::string Path;   // as maps reports it
+    // The file of its lowest mapping (major << 32 | minor, and inode; 0 for [vdso]).
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
 };
 
 // The main executable (the image whose path is exePath) first, then the other images in address

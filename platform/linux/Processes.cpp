@@ -35,6 +35,8 @@ BOOL EnumProcesses(DWORD* processIds, DWORD cb, DWORD* bytesReturned) {
         if (vlinux::ParseDecimal(entry->d_name, pid) && pid > 0 && pid <= UINT32_MAX)
             ids.push_back(static_cast<DWORD>(pid));
     }
+    // A new snapshot begins: the entry points learnt by file are read anew.
+    vlinux::SharedImageEntries().Clear();
     std::sort(ids.begin(), ids.end());
     ids.insert(ids.begin(), 0);  // the idle task, as the system lists it first
 

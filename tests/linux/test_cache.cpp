@@ -227,6 +227,41 @@ TEST_F(CachedImages, AHandleKeptAcrossAnExecListsNoModules)
     EXPECT_EQ(FirstModule().Base, 0x50000u);
 }
 
+// A file's entry point is read from the memory of one process that maps it: another that maps
+// the same file (device, inode, path and extent) at another base is answered from that, also
+// when its own memory cannot be read, until the next enumeration of the processes.
+TEST_F(CachedImages, AFileSharedByTwoProcessesIsReadOncePerSnapshot)
+{
+    Run("dash", 0x10000, StatFields{});
+    const std::string other = root_ + "/501";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    StatFields shifted;
+    shifted.StartCode = 0x71000;
+    shifted.EndCode = 0x71800;
+    WriteFile(other + "/stat", StatLine(501, "dash", shifted));
+    WriteFile(other + "/maps", "00070000-00072000 r-xp 00000000 08:01 9 /bin/dash\n");
+    ASSERT_EQ(symlink("/bin/dash", (other + "/exe").c_str()), 0);  // and no mem to read
+
+    const auto entryOf = [](DWORD pid) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        EXPECT_NE(process, nullptr);
+        HMODULE module = nullptr;
+        DWORD needed = 0;
+        MODULEINFO info{};
+        EXPECT_TRUE(EnumProcessModules(process, &module, sizeof module, &needed));
+        EXPECT_TRUE(GetModuleInformation(process, module, &info, sizeof info));
+        CloseHandle(process);
+        return reinterpret_cast<uint64_t>(info.EntryPoint);
+    };
+    DWORD ids[8];
+    DWORD bytes = 0;
+    ASSERT_TRUE(EnumProcesses(ids, sizeof ids, &bytes));
+    EXPECT_EQ(entryOf(kPid), 0x10100u);
+    EXPECT_EQ(entryOf(501), 0x70100u);
+    ASSERT_TRUE(EnumProcesses(ids, sizeof ids, &bytes));
+    EXPECT_EQ(entryOf(501), 0u);
+}
+
 // Where the versioned files of the test live; removed at the end.
 class DescribedFiles : public ::testing::Test {
 protected:

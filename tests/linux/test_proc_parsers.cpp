@@ -145,17 +145,20 @@ TEST(ProcMaps, ImagesPutTheExecutableFirstThenAddressOrder)
     const struct {
         uint64_t base, end;
         const char* path;
+        uint64_t inode;  // of the lowest mapping
     } expected[] = {
-        {0x8000, 0xa000, "/usr/bin/app"},
-        {0x0500, 0x0600, "/lib/ld.so"},
-        {0x1000, 0x3800, "/lib/libz.so"},
-        {0xb000, 0xc000, "[vdso]"},
+        {0x8000, 0xa000, "/usr/bin/app", 3},
+        {0x0500, 0x0600, "/lib/ld.so", 4},
+        {0x1000, 0x3800, "/lib/libz.so", 1},
+        {0xb000, 0xc000, "[vdso]", 0},
     };
     ASSERT_EQ(images.size(), std::size(expected));
     for (size_t i = 0; i < images.size(); ++i) {
         EXPECT_EQ(images[i].Base, expected[i].base) << i;
         EXPECT_EQ(images[i].End, expected[i].end) << i;
         EXPECT_EQ(images[i].Path, expected[i].path) << i;
+        EXPECT_EQ(images[i].Inode, expected[i].inode) << i;
+        EXPECT_EQ(images[i].Device, expected[i].inode ? (8ull << 32 | 1) : 0) << i;
     }
     // Without a known executable everything is in address order.
     const auto unordered = vlinux::BuildModuleImages(vlinux::ParseMaps(maps), "/nowhere");
@@ -192,6 +195,8 @@ TEST(ProcMaps, ImagesFromTheTextAreThoseOfItsLines)
             EXPECT_EQ(images[i].Base, expected[i].Base) << exe << " " << i;
             EXPECT_EQ(images[i].End, expected[i].End) << exe << " " << i;
             EXPECT_EQ(images[i].Path, expected[i].Path) << exe << " " << i;
+            EXPECT_EQ(images[i].Inode, expected[i].Inode) << exe << " " << i;
+            EXPECT_EQ(images[i].Device, expected[i].Device) << exe << " " << i;
         }
     }
     EXPECT_EQ(vlinux::ModuleImagesOfMaps(maps, "").size(), 5u);
