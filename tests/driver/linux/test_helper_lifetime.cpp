@@ -169,7 +169,7 @@ TEST(HelperLifetime, EndsWithTheViewerThatStartedItAlsoOneThatCrashed)
         if (file) std::fclose(file);
         const pid_t helper = static_cast<pid_t>(std::atoi(text.c_str()));
         if (write(report[1], &helper, sizeof helper) != sizeof helper) _exit(1);
-        raise(SIGSEGV);
+        kill(getpid(), SIGKILL);  // dies as a crash does: no teardown runs
         _exit(1);
     }
     close(report[1]);
