@@ -190,3 +190,22 @@ private:
     bool FMenuRebuildPending = false;
     int FRebuildCount = 0;
 };
+
+// A backend's peers of the standard controls, as a list: TPeerKind<control class, peer class>
+// for each, the most derived class first. MakePeerOfKind makes the peer of the first kind whose
+// class the control is of, or none when no kind fits.
+template <class Control, class Peer>
+struct TPeerKind {
+};
+
+template <class Backend, class Control, class Peer, class... Kinds>
+std::unique_ptr<TUIPeer> MakePeerOfKind(Backend& backend, TControl* control,
+                                        TPeerKind<Control, Peer>, Kinds... kinds)
+{
+    if (auto* typed = dynamic_cast<Control*>(control))
+        return std::make_unique<Peer>(backend, typed);
+    if constexpr (sizeof...(Kinds) > 0)
+        return MakePeerOfKind(backend, control, kinds...);
+    else
+        return nullptr;
+}

@@ -455,20 +455,11 @@ private:
 
 std::unique_ptr<TUIPeer> TQtBackend::MakeStandardPeer(TControl* control)
 {
-    if (auto* label = dynamic_cast<TLabel*>(control))
-        return std::make_unique<TLabelPeer>(*this, label);
-    if (auto* edit = dynamic_cast<TEdit*>(control)) return std::make_unique<TEditPeer>(*this, edit);
-    if (auto* memo = dynamic_cast<TMemo*>(control)) return std::make_unique<TMemoPeer>(*this, memo);
-    if (auto* button = dynamic_cast<TButton*>(control))
-        return std::make_unique<TButtonPeer>(*this, button);
-    if (auto* box = dynamic_cast<TCheckBox*>(control))
-        return std::make_unique<TCheckBoxPeer>(*this, box);
-    if (auto* bar = dynamic_cast<TStatusBar*>(control))
-        return std::make_unique<TStatusBarPeer>(*this, bar);
-    if (auto* splitter = dynamic_cast<TSplitter*>(control))
-        return std::make_unique<TSplitterPeer>(*this, splitter);
-    if (auto* win = dynamic_cast<TWinControl*>(control))
-        return std::make_unique<THostPeer>(*this, win);
+    std::unique_ptr<TUIPeer> peer = MakePeerOfKind(
+        *this, control, TPeerKind<TLabel, TLabelPeer>(), TPeerKind<TEdit, TEditPeer>(),
+        TPeerKind<TMemo, TMemoPeer>(), TPeerKind<TButton, TButtonPeer>(),
+        TPeerKind<TCheckBox, TCheckBoxPeer>(), TPeerKind<TStatusBar, TStatusBarPeer>(),
+        TPeerKind<TSplitter, TSplitterPeer>(), TPeerKind<TWinControl, THostPeer>());
     // Any other control: an empty widget that keeps its place.
-    return std::make_unique<TQtPeer>(*this, control, new QWidget);
+    return peer ? std::move(peer) : std::make_unique<TQtPeer>(*this, control, new QWidget);
 }

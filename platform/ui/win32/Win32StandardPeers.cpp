@@ -447,21 +447,10 @@ public:
 
 std::unique_ptr<TUIPeer> TWin32Backend::MakeStandardPeer(TControl* control)
 {
-    if (auto* label = dynamic_cast<TLabel*>(control))
-        return std::make_unique<TLabelPeer>(*this, label);
-    if (auto* edit = dynamic_cast<TEdit*>(control)) return std::make_unique<TEditPeer>(*this, edit);
-    if (auto* memo = dynamic_cast<TMemo*>(control)) return std::make_unique<TMemoPeer>(*this, memo);
-    if (auto* button = dynamic_cast<TButton*>(control))
-        return std::make_unique<TButtonPeer>(*this, button);
-    if (auto* box = dynamic_cast<TCheckBox*>(control))
-        return std::make_unique<TCheckBoxPeer>(*this, box);
-    if (auto* bar = dynamic_cast<TStatusBar*>(control))
-        return std::make_unique<TStatusBarPeer>(*this, bar);
-    if (auto* dock = dynamic_cast<TDock97*>(control))
-        return std::make_unique<TDockPeer>(*this, dock);
-    if (auto* splitter = dynamic_cast<TSplitter*>(control))
-        return std::make_unique<TSplitterPeer>(*this, splitter);
-    if (auto* win = dynamic_cast<TWinControl*>(control))
-        return std::make_unique<TGenericPeer>(*this, win);
-    return nullptr;
+    return MakePeerOfKind(*this, control, TPeerKind<TLabel, TLabelPeer>(),
+                          TPeerKind<TEdit, TEditPeer>(), TPeerKind<TMemo, TMemoPeer>(),
+                          TPeerKind<TButton, TButtonPeer>(), TPeerKind<TCheckBox, TCheckBoxPeer>(),
+                          TPeerKind<TStatusBar, TStatusBarPeer>(), TPeerKind<TDock97, TDockPeer>(),
+                          TPeerKind<TSplitter, TSplitterPeer>(),
+                          TPeerKind<TWinControl, TGenericPeer>());
 }
