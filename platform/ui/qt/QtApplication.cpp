@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "platform/ui/qt/QtBackend.h"
 
@@ -23,7 +22,7 @@ void EndWithoutTheDisplay()
     if (!Running) return;  // the entry returned: an ordinary end
     std::fputs("Vantorel: the display went away; closing\n", stderr);
     std::fflush(nullptr);
-    _exit(1);
+    std::_Exit(1);  // no exit handlers, no static destructors
 }
 
 }  // namespace
