@@ -20,7 +20,8 @@ server=$!
 read -r number <"$work/display"
 cleanup() { kill "$server" 2>/dev/null; [ -n "${viewer_pid:-}" ] && kill -9 "$viewer_pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-DISPLAY=:$number HOME=$work XDG_RUNTIME_DIR=$work $run "$viewer" >"$work/out" 2>&1 &
+# On X itself, whatever platform the test suite set for its offscreen windows.
+DISPLAY=:$number QT_QPA_PLATFORM=xcb HOME=$work XDG_RUNTIME_DIR=$work $run "$viewer" >"$work/out" 2>&1 &
 viewer_pid=$!
 # Up once it has a window (the main one, or its question about incomplete information).
 shown=0
