@@ -133,7 +133,10 @@ bool ReadRunning(const std::string& name, RunningState& state) {
     long long pid = 0;
     if (!file || !(file >> pid >> state.StartTime) || pid <= 0) return false;
     state.Pid = static_cast<pid_t>(pid);
-    return IsRunning(state);
+    if (IsRunning(state)) return true;
+    // A helper of ours that has ended is reaped as soon as anyone asks after it.
+    ReapIfChild(state.Pid);
+    return false;
 }
 
 bool RemoveServiceFolder(const std::string& name) {

@@ -51,12 +51,6 @@ bool WaitForExit(int pidFd, int timeoutMs) {
     return ready > 0;
 }
 
-// Collects the helper's exit status when it is our own child; nothing otherwise.
-void ReapIfChild(pid_t pid) {
-    int status;
-    waitpid(pid, &status, WNOHANG);
-}
-
 // Moves a close-on-exec descriptor to a number at or above floor; it stays where it is when
 // that cannot be done.
 void MoveAbove(UniqueFd& fd, int floor) {
@@ -89,6 +83,11 @@ bool ProcessStartTime(pid_t pid, unsigned long long& startTime) {
     std::string skip;
     for (int field = 4; field < 22; ++field) fields >> skip;
     return static_cast<bool>(fields >> startTime);
+}
+
+void ReapIfChild(pid_t pid) {
+    int status;
+    waitpid(pid, &status, WNOHANG);
 }
 
 bool IsRunning(const RunningState& state) {

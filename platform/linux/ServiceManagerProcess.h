@@ -25,6 +25,10 @@ constexpr int kServiceStopTimeoutMs = 10000;
 // The start time of a live (not yet exited) process from /proc/PID/stat; false when it has gone.
 bool ProcessStartTime(pid_t pid, unsigned long long& startTime);
 
+// Collects the exit status of a helper that has ended when it is our own child; nothing
+// otherwise (its zombie holds the pid, so no other process can be reaped by it).
+void ReapIfChild(pid_t pid);
+
 // Whether the process of a recorded state still runs (the same process, not a later one).
 bool IsRunning(const RunningState& state);
 

@@ -30,8 +30,17 @@ TDriverNotice MissingDriverNotice(DWORD installError)
 TDriverNotice LostDriverNotice(HANDLE device)
 {
     TDriverNotice notice;
-    if (vlinux::DeviceLost(device))
-        notice.Status = "Kernel views are missing: the helper has ended (start Vantorel again)";
+    if (!vlinux::DeviceLost(device)) return notice;
+    notice.Status = "Kernel views are missing: the helper has ended (start Vantorel again)";
+    // Asking after the service reaps a helper of ours that ended, so none is left a zombie.
+    if (SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)) {
+        if (SC_HANDLE service = OpenServiceA(manager, kDriverServiceName, SERVICE_QUERY_STATUS)) {
+            SERVICE_STATUS status{};
+            QueryServiceStatus(service, &status);
+            CloseServiceHandle(service);
+        }
+        CloseServiceHandle(manager);
+    }
     return notice;
 }
 

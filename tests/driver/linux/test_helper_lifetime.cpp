@@ -256,8 +256,18 @@ TEST(HelperLifetime, AnOpenDeviceTellsWhenItsHelperHasGone)
     const pid_t helper = static_cast<pid_t>(std::atoi(line));
     ASSERT_EQ(kill(helper, SIGTERM), 0);
     EXPECT_TRUE(EndsWithin(helper, 10000));
-    waitpid(helper, nullptr, WNOHANG);
     EXPECT_TRUE(vlinux::DeviceLost(device));
+    // It was our child: asking after its service reaps it, so no zombie stays.
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    ASSERT_NE(manager, nullptr);
+    SC_HANDLE service = OpenServiceA(manager, kDriverServiceName, SERVICE_QUERY_STATUS);
+    ASSERT_NE(service, nullptr);
+    SERVICE_STATUS status{};
+    EXPECT_TRUE(QueryServiceStatus(service, &status));
+    EXPECT_NE(status.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    EXPECT_NE(kill(helper, 0), 0) << "the helper was left a zombie";
     CloseHandle(device);
     RemoveDriverService(kDriverServiceName);
 }
