@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool parsed = vlinux::ParseFdInfoFlags(text, flags);
 
     if (fixture && WriteFdInfo(text)) {
-        const auto entries = vlinux::ReadProcessHandleEntries(FixtureRoot(), kPid);
+        const auto entries = vlinux::ReadProcessHandleEntries(FixtureRoot(), kPid, true);
         if (entries.size() != 1) __builtin_trap();
         const SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry = entries.front();
         if (entry.ProcessId != kPid || entry.Handle != kDescriptor ||

@@ -51,7 +51,8 @@ bool GetProcessShownName(HANDLE process, AnsiString& name, AnsiString& fullName)
 bool GetProcessImageName(HANDLE process, AnsiString& name, AnsiString& fullName);
 
 // The handle table's entries of one process, in the system's table shape
-// (SYSTEM_HANDLE_INFORMATION): on Linux that process's open descriptors alone; on NT the whole
+// (SYSTEM_HANDLE_INFORMATION): on Linux that process's open descriptors alone, with their number,
+// type and reference (flags and access 0: the tab shows neither); on NT the whole
 // machine's table (NT 4.0 has no call for one process's), from which the caller keeps the
 // entries whose ProcessId is the process's. A buffer too small for the table gives
 // STATUS_INFO_LENGTH_MISMATCH with the size needed in returnLength: grow it and ask again.

@@ -96,7 +96,9 @@ std::vector<ULONG> ListDescriptors(int fdDir) {
     return descriptors;
 }
 
-// The entry of one descriptor; false when it has been closed since the listing.
+// The entry of one descriptor; false when it has been closed since the listing. Its link is read
+// once, what it opens is looked at only where the link text does not tell, and fdinfo only
+// where the open flags are asked for (no fdInfoDir: they are not).
 bool ReadEntry(int fdDir, int fdInfoDir, ULONG pid, ULONG descriptor,
                SYSTEM_HANDLE_TABLE_ENTRY_INFO& entry) {
     char name[16];
@@ -172,19 +174,21 @@ bool ParseFdInfoFlags(const std::string& text, unsigned& flags) {
 }
 
 std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::string& procRoot,
-                                                                     ULONG pid) {
+                                                                     ULONG pid,
+                                                                     bool withOpenFlags) {
     const std::string dirPath = procRoot + "/" + std::to_string(pid);
     // One process directory: the descriptors and their fdinfo files come from the same process.
     const UniqueFd dir(open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.Valid()) return {};
     const UniqueFd fdDirOwner(openat(dir.Get(), "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const UniqueFd fdInfoDirOwner(openat(dir.Get(), "fdinfo", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd fdInfoDirOwner(
+        withOpenFlags ? openat(dir.Get(), "fdinfo", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     const int fdDir = fdDirOwner.Get();
     const int fdInfoDir = fdInfoDirOwner.Get();
     const std::vector<ULONG> descriptors = ListDescriptors(fdDir);
 
-    // Each descriptor is read on its own, so a large table is shared out among a few threads
-    // (its fdinfo files cost most); a descriptor closed meanwhile leaves its slot unused.
+    // Each descriptor is read on its own, so a large table is shared out among a few threads;
+    // a descriptor closed meanwhile leaves its slot unused.
     std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> slots(descriptors.size());
     std::vector<char> present(descriptors.size(), 0);
     const auto readRange = [&](size_t begin, size_t end) {
@@ -243,7 +247,9 @@ NTSTATUS CopyTable(const std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO>& entries, v
 
 NTSTATUS QueryProcessHandles(DWORD pid, void* buffer, ULONG length, ULONG* returnLength) {
     std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
-    if (pid > 0) entries = vlinux::ReadProcessHandleEntries(vlinux::ProcRoot(), pid);
+    // The Handles tab shows a descriptor's number, type and name: its open flags, which cost
+    // three calls of fdinfo each, are left out.
+    if (pid > 0) entries = vlinux::ReadProcessHandleEntries(vlinux::ProcRoot(), pid, false);
     return CopyTable(entries, buffer, length, returnLength);
 }
 
@@ -262,7 +268,7 @@ NTSTATUS NtQuerySystemInformation(ULONG informationClass, LPVOID buffer, ULONG l
     std::sort(pids.begin(), pids.end());
     std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> entries;
     for (ULONG pid : pids) {
-        const auto own = vlinux::ReadProcessHandleEntries(root, pid);
+        const auto own = vlinux::ReadProcessHandleEntries(root, pid, true);
         entries.insert(entries.end(), own.begin(), own.end());
     }
     return CopyTable(entries, buffer, length, returnLength);

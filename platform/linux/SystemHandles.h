@@ -1,7 +1,7 @@
 // The Linux handle table behind NtQuerySystemInformation (the machine's) and QueryProcessHandles
-// (one process's): one entry per open descriptor, typed
-// by what it refers to, flagged inheritable when it is not close-on-exec, and carrying a
-// reference (process and descriptor) that the helper's object-name request names.
+// (one process's, for the Handles tab): one entry per open descriptor, typed by what it refers
+// to, carrying a reference (process and descriptor) that the helper's object-name request names;
+// the machine's table also flags it inheritable when it is not close-on-exec, with its access.
 #pragma once
 
 #include <sys/types.h>
@@ -21,8 +21,9 @@ BYTE LinuxObjectTypeOf(const std::string& target, bool haveMode, mode_t mode);
 bool ParseFdInfoFlags(const std::string& text, unsigned& flags);
 
 // The entries of one process under the proc root, in descriptor order; none when it has gone or
-// its descriptors cannot be read.
+// its descriptors cannot be read. The flags and the access (from fdinfo, three calls more per
+// descriptor) are read only withOpenFlags; without, both are 0.
 std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ReadProcessHandleEntries(const std::string& procRoot,
-                                                                     ULONG pid);
+                                                                     ULONG pid, bool withOpenFlags);
 
 }  // namespace vlinux

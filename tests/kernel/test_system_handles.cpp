@@ -1,5 +1,5 @@
 // The Linux handle tables of QueryProcessHandles and NtQuerySystemInformation, read from this
-// test's own process.
+// test's own process: one process's types its descriptors, the machine's also flags them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -43,6 +43,26 @@ std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> ProcessHandles(DWORD pid, int* round
     return {};
 }
 
+// This process's entries of the machine's table.
+std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> OwnEntriesOfTheMachinesTable()
+{
+    std::vector<unsigned char> buffer(1 << 16);
+    NTSTATUS status;
+    ULONG needed = 0;
+    while ((status = NtQuerySystemInformation(SystemHandleInformation, buffer.data(),
+                                              static_cast<ULONG>(buffer.size()), &needed)) ==
+           STATUS_INFO_LENGTH_MISMATCH)
+        buffer.resize(needed * 2);
+    EXPECT_EQ(status, STATUS_SUCCESS);
+    if (status != STATUS_SUCCESS) return {};
+    const auto* table = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(buffer.data());
+    std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> own;
+    for (size_t i = 0; i < table->NumberOfHandles; ++i)
+        if (table->Handles[i].ProcessId == static_cast<ULONG>(getpid()))
+            own.push_back(table->Handles[i]);
+    return own;
+}
+
 }  // namespace
 
 TEST(SystemHandles, OwnDescriptorsWithTypesFlagsAndReferences)
@@ -58,16 +78,21 @@ TEST(SystemHandles, OwnDescriptorsWithTypesFlagsAndReferences)
     ASSERT_GE(inheritable, 0);
     ASSERT_GE(event, 0);
 
+    // One process's table (the Handles tab's) types each descriptor; the machine's table also
+    // has each one's flags and access.
     int rounds = 0;
     const auto entries = ProcessHandles(static_cast<ULONG_PTR>(getpid()), &rounds);
     EXPECT_GT(rounds, 1);  // the first buffer held one entry: it had to grow
-    std::map<int, SYSTEM_HANDLE_TABLE_ENTRY_INFO> byFd;
+    std::map<int, SYSTEM_HANDLE_TABLE_ENTRY_INFO> byFd, flaggedByFd;
     for (const auto& entry : entries) {
         EXPECT_EQ(entry.ProcessId, static_cast<ULONG>(getpid()));
         EXPECT_EQ(entry.Object, KvoObjectReference(entry.ProcessId, entry.Handle));
+        EXPECT_EQ(entry.Flags, 0) << entry.Handle;
+        EXPECT_EQ(entry.GrantedAccess, 0u) << entry.Handle;
         byFd[entry.Handle] = entry;
     }
     for (size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].Handle, entries[i].Handle);
+    for (const auto& entry : OwnEntriesOfTheMachinesTable()) flaggedByFd[entry.Handle] = entry;
 
     const struct {
         int Fd;
@@ -86,7 +111,9 @@ TEST(SystemHandles, OwnDescriptorsWithTypesFlagsAndReferences)
     };
     for (const auto& c : cases) {
         ASSERT_EQ(byFd.count(c.Fd), 1u) << c.Fd;
-        const auto& entry = byFd[c.Fd];
+        ASSERT_EQ(flaggedByFd.count(c.Fd), 1u) << c.Fd;
+        EXPECT_EQ(byFd[c.Fd].ObjectTypeNumber, c.Type) << c.Fd;
+        const auto& entry = flaggedByFd[c.Fd];
         EXPECT_EQ(entry.ObjectTypeNumber, c.Type) << c.Fd;
         EXPECT_EQ((entry.Flags & HANDLE_FLAG_INHERITABLE_ENTRY) != 0, c.Inheritable) << c.Fd;
         EXPECT_EQ(entry.GrantedAccess, c.Access) << c.Fd;
@@ -97,19 +124,7 @@ TEST(SystemHandles, OwnDescriptorsWithTypesFlagsAndReferences)
 
 TEST(SystemHandles, MachineWideTableHoldsOurProcessToo)
 {
-    std::vector<unsigned char> buffer(1 << 16);
-    NTSTATUS status;
-    ULONG needed = 0;
-    while ((status = NtQuerySystemInformation(SystemHandleInformation, buffer.data(),
-                                              static_cast<ULONG>(buffer.size()), &needed)) ==
-           STATUS_INFO_LENGTH_MISMATCH)
-        buffer.resize(needed * 2);
-    ASSERT_EQ(status, STATUS_SUCCESS);
-    const auto* table = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(buffer.data());
-    size_t own = 0;
-    for (size_t i = 0; i < table->NumberOfHandles; ++i)
-        own += table->Handles[i].ProcessId == static_cast<ULONG>(getpid());
-    EXPECT_GE(own, 3u);  // at least the standard streams
+    EXPECT_GE(OwnEntriesOfTheMachinesTable().size(), 3u);  // at least the standard streams
 }
 
 TEST(SystemHandles, EdgeCasesOfTheQuery)

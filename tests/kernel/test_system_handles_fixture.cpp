@@ -1,6 +1,7 @@
 // The handle table of one process read from a fake /proc tree: the type comes from the link
 // text where it tells and from the mode of what a path opens otherwise; the flags come from
-// fdinfo, and a descriptor whose fdinfo is missing or garbled is still listed.
+// fdinfo where they are asked for, and a descriptor whose fdinfo is missing or garbled is still
+// listed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -52,7 +53,7 @@ TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo)
         if (c.FdInfo) WriteText(process + "/fdinfo/" + c.Fd, c.FdInfo);
     }
 
-    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 321);
+    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 321, true);
     ASSERT_EQ(entries.size(), sizeof cases / sizeof cases[0]);  // "socket:[9]" is no descriptor
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& c = cases[i];
@@ -64,19 +65,33 @@ TEST(SystemHandlesFixture, TypesFromLinksAndModesFlagsFromFdInfo)
         EXPECT_EQ((entry.Flags & HANDLE_FLAG_INHERITABLE_ENTRY) != 0, c.Inheritable) << c.Fd;
         EXPECT_EQ(entry.GrantedAccess, c.Access) << c.Fd;
     }
+
+    // Not asked for the open flags, the table never opens fdinfo: the same entries and types,
+    // even where fdinfo cannot be read at all.
+    ASSERT_EQ(rename((process + "/fdinfo").c_str(), (process + "/fdinfo.gone").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent/fdinfo", (process + "/fdinfo").c_str()), 0);
+    const auto plain = vlinux::ReadProcessHandleEntries(folder / "proc", 321, false);
+    ASSERT_EQ(plain.size(), entries.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(plain[i].Handle, entries[i].Handle);
+        EXPECT_EQ(plain[i].Object, entries[i].Object);
+        EXPECT_EQ(plain[i].ObjectTypeNumber, entries[i].ObjectTypeNumber) << plain[i].Handle;
+        EXPECT_EQ(plain[i].Flags, 0) << plain[i].Handle;
+        EXPECT_EQ(plain[i].GrantedAccess, 0u) << plain[i].Handle;
+    }
 }
 
 TEST(SystemHandlesFixture, UnreadableProcessesHaveNoEntries)
 {
     TTempFolder folder;
     MakeFolders(folder / "proc/5");  // a process whose descriptors cannot be listed
-    EXPECT_TRUE(vlinux::ReadProcessHandleEntries(folder / "proc", 5).empty());
-    EXPECT_TRUE(vlinux::ReadProcessHandleEntries(folder / "proc", 6).empty());  // no process
+    EXPECT_TRUE(vlinux::ReadProcessHandleEntries(folder / "proc", 5, true).empty());
+    EXPECT_TRUE(vlinux::ReadProcessHandleEntries(folder / "proc", 6, true).empty());  // no process
 
     // Without fdinfo the descriptors are still listed, without flags.
     MakeFolders(folder / "proc/7/fd");
     ASSERT_EQ(symlink("pipe:[1]", (folder / "proc/7/fd/4").c_str()), 0);
-    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 7);
+    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 7, true);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].ObjectTypeNumber, LINUX_OBJECT_TYPE_PIPE);
     EXPECT_EQ(entries[0].Flags, 0);
@@ -102,7 +117,7 @@ TEST(SystemHandlesFixture, ALargeTableKeepsEveryDescriptorInOrder)
         expected.push_back(fd);
     }
 
-    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 900);
+    const auto entries = vlinux::ReadProcessHandleEntries(folder / "proc", 900, true);
     ASSERT_EQ(entries.size(), expected.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const unsigned fd = expected[i];
