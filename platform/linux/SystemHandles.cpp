@@ -105,10 +105,12 @@ bool ReadEntry(int fdDir, int fdInfoDir, ULONG pid, ULONG descriptor,
     std::snprintf(name, sizeof name, "%lu", static_cast<unsigned long>(descriptor));
     char link[PATH_MAX + 1];
     const ssize_t length = readlinkat(fdDir, name, link, PATH_MAX);
-    if (length < 0) return false;
-    const std::string target(link, static_cast<size_t>(length));
+    // A link that cannot be read (a deleted file's path too long for readlink) is still an
+    // open descriptor while what it opens can be looked at.
+    const std::string target(link, static_cast<size_t>(std::max<ssize_t>(length, 0)));
     struct stat info;
     const bool haveMode = !TypedByTarget(target) && fstatat(fdDir, name, &info, 0) == 0;
+    if (length < 0 && !haveMode) return false;
 
     entry = SYSTEM_HANDLE_TABLE_ENTRY_INFO{};
     entry.ProcessId = pid;

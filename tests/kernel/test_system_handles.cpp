@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "tests/support/KernelFixtures.h"
 #include "platform/ProcessHelpers.h"
 #include "platform/Win32.h"
 #include "shared/KvoProtocol.h"
@@ -145,4 +146,23 @@ TEST(SystemHandles, EdgeCasesOfTheQuery)
     unsigned char buffer[64] = {};
     EXPECT_EQ(NtQuerySystemInformation(5, buffer, sizeof buffer, &needed),
               STATUS_INVALID_INFO_CLASS);
+}
+
+TEST(SystemHandles, ADescriptorWhoseLinkCannotBeReadIsListed)
+{
+    // A deleted file whose path is too long for readlink to give back: still an open
+    // descriptor, typed by what it opens, which the helper then finds it cannot name.
+    TTempFolder folder;
+    const int fd = OpenDeletedFileWithTooLongAPath(folder);
+    ASSERT_GE(fd, 0);
+
+    size_t listed = 0;
+    for (const auto& entry : ProcessHandles(static_cast<ULONG_PTR>(getpid()))) {
+        if (entry.Handle != ULONG(fd)) continue;
+        ++listed;
+        EXPECT_EQ(entry.ObjectTypeNumber, LINUX_OBJECT_TYPE_FILE);
+        EXPECT_EQ(entry.Object, KvoObjectReference(ULONG(getpid()), ULONG(fd)));
+    }
+    EXPECT_EQ(listed, 1u);
+    close(fd);
 }

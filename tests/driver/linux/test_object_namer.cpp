@@ -196,17 +196,8 @@ TEST(LiveObjectNamer, ASocketOfAnotherNetworkNamespace)
 TEST(LiveObjectNamer, ADescriptorThatCannotBeNamedIsThereUnnamed)
 {
     TTempFolder folder;
-    std::string path = folder.Path();
-    const std::string part(200, 'd');
-    while (path.size() + 1 + part.size() + 1 + 40 < 4090) {
-        path += "/" + part;
-        ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path.size();
-    }
-    path += "/" + std::string(4090 - path.size() - 1, 'f');
-    ASSERT_EQ(path.size(), 4090u);
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = OpenDeletedFileWithTooLongAPath(folder);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(unlink(path.c_str()), 0);
 
     TObjectNamer namer("/proc");
     std::string name;
