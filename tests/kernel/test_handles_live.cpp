@@ -109,3 +109,24 @@ TEST_F(LiveHandles, ARecordOfAnotherProcessWithTheSamePidShowsNoHandles)
     FillHandlesTab(&list, &showUnnamed, true, Driver, processes, 0);
     EXPECT_NE(HandleRowOf(list, child.Descriptors().File), nullptr);
 }
+
+TEST_F(LiveHandles, ADescriptorThatCannotBeNamedShowsUnnamed)
+{
+    TTempFolder folder;
+    const int fd = OpenDeletedFileWithTooLongAPath(folder);
+    ASSERT_GE(fd, 0);
+    std::vector<TProcessInfo> processes;
+    processes.emplace_back(static_cast<DWORD>(getpid()));
+    TListView list(nullptr);
+    TCheckBox showUnnamed(nullptr);
+    FillHandlesTab(&list, &showUnnamed, true, Driver, processes, 0);
+    EXPECT_EQ(HandleRowOf(list, fd), nullptr) << "unnamed until the box is ticked";
+
+    showUnnamed.SetChecked(true);
+    chkShowUnnamedClick(&list, &showUnnamed, true, Driver, processes);
+    TListItem* row = HandleRowOf(list, fd);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->SubItems().Get(0), "File");
+    EXPECT_EQ(row->SubItems().Get(1), "");
+    close(fd);
+}
