@@ -59,9 +59,10 @@ pid_t StartChild(const std::string& file)
     close(ready[0]);
     rlimit limit{kDescriptors + 1024, kDescriptors + 1024};
     bool ok = setrlimit(RLIMIT_NOFILE, &limit) == 0;
-    for (int opened = 0; ok && opened < kDescriptors;) {
+    // In turn, whatever each kind adds to the count.
+    for (int opened = 0, round = 0; ok && opened < kDescriptors; ++round) {
         int pair[2];
-        switch (opened % 4) {
+        switch (round % 4) {
             case 0:
                 ok = open(file.c_str(), O_RDONLY) >= 0;
                 opened += 1;
