@@ -184,7 +184,9 @@ TEST_F(DriverHost, AnswersEachRequestWithTheProtocolsStatusAndGoesOnServing)
             Send(c.Code, c.NameRequest ? &request : nullptr, c.InputLength, c.OutputLength);
         EXPECT_EQ(reply.Status, c.Status);
         // (A failed request leaves the caller's status block as it was.)
-        if (NT_SUCCESS(reply.Status)) EXPECT_LE(reply.Bytes, c.OutputLength);
+        if (NT_SUCCESS(reply.Status)) {
+            EXPECT_LE(reply.Bytes, c.OutputLength);
+        }
         // The host is still serving: the next request is answered.
         EXPECT_EQ(Send(IOCTL_GET_SERVICE_COUNT, nullptr, 0, 4).Status, KVO_STATUS_SUCCESS);
     }
