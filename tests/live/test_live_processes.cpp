@@ -135,9 +135,14 @@ TEST(PsCrossCheck, EveryProcessOfPsWithItsParentOwnerAndCommandLine)
             }
             EXPECT_EQ(row->ParentPid, static_cast<uint32_t>(seen.ParentPid));
             EXPECT_EQ(row->Owner, host + "\\" + seen.User);
+            // (ps shows an empty command line in brackets, so an empty one read here means the
+            // process has ended since ps's second look: what ps showed of it cannot be judged.)
+            const std::string own = ProcCommandLine(pid);
             if (Bracketed(seen.Args))
                 EXPECT_EQ(row->CmdLine, "<cannot get process command line>");
-            else if (const std::string own = ProcCommandLine(pid); !Printable(own))
+            else if (own.empty())
+                continue;
+            else if (!Printable(own))
                 EXPECT_EQ(row->CmdLine, own.substr(0, 399));
             else
                 EXPECT_EQ(row->CmdLine, seen.Args.substr(0, 399));
