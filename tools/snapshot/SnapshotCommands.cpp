@@ -150,9 +150,13 @@ TSnapshotTable Drivers(TLocalPSAPI& provider)
 TSnapshotTable Environment(TLocalPSAPI& provider, DWORD pid)
 {
     TSnapshotTable table{"env", {"variable", "value"}, {}, {}};
+    // A process whose memory may not be read is refused before its whole record is read.
+    if (!CanReadProcessDetails(pid)) {
+        table.Error = ProcessRefusal;
+        return table;
+    }
     const TProcessInfo process(provider, pid);
-    if (!CanReadProcessDetails(pid) ||
-        process.EnvironmentStrings == std::vector<AnsiString>{CannotOpenProcess}) {
+    if (process.EnvironmentStrings == std::vector<AnsiString>{CannotOpenProcess}) {
         table.Error = ProcessRefusal;
         return table;
     }
