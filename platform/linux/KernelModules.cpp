@@ -1,12 +1,13 @@
 #include "platform/linux/KernelModules.h"
 
-#include <libkmod.h>
 #include <sys/utsname.h>
 
 #include <cstdarg>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/linux/KmodLibrary.h"
 
 namespace vlinux {
 
@@ -17,7 +18,7 @@ namespace {
 void QuietLog(void*, int, const char*, int, const char*, const char*, va_list) {}
 
 struct ContextDeleter {
-    void operator()(kmod_ctx* ctx) const { kmod_unref(ctx); }
+    void operator()(kmod_ctx* ctx) const { Kmod()->Unref(ctx); }
 };
 
 // libkmod's contexts are not thread-safe; every use holds this lock.
@@ -28,21 +29,23 @@ std::mutex& KmodLock() {
 
 // One libkmod context per modules folder, made on first use and kept for the run: making one
 // reads the configuration, and the driver list asks once per loaded module. An empty key is
-// the running kernel's folder. The caller holds KmodLock().
+// the running kernel's folder; null without libkmod. The caller holds KmodLock().
 kmod_ctx* ContextFor(const std::string& modulesDir) {
+    const KmodCalls* kmod = Kmod();
+    if (kmod == nullptr) return nullptr;
     static std::map<std::string, std::unique_ptr<kmod_ctx, ContextDeleter>> contexts;
     auto& slot = contexts[modulesDir];
     if (!slot) {
-        kmod_ctx* ctx = kmod_new(modulesDir.empty() ? nullptr : modulesDir.c_str(), nullptr);
+        kmod_ctx* ctx = kmod->New(modulesDir.empty() ? nullptr : modulesDir.c_str(), nullptr);
         if (ctx == nullptr) return nullptr;
-        kmod_set_log_fn(ctx, QuietLog, nullptr);
+        kmod->SetLogFn(ctx, QuietLog, nullptr);
         slot.reset(ctx);
     }
     return slot.get();
 }
 
 struct ModuleDeleter {
-    void operator()(kmod_module* module) const { kmod_module_unref(module); }
+    void operator()(kmod_module* module) const { Kmod()->ModuleUnref(module); }
 };
 using ModulePtr = std::unique_ptr<kmod_module, ModuleDeleter>;
 
@@ -60,12 +63,13 @@ bool FindKernelModuleFile(const std::string& moduleName, std::string& path,
     std::lock_guard<std::mutex> guard(KmodLock());
     kmod_ctx* ctx = ContextFor(modulesDir);
     if (ctx == nullptr) return false;
+    const KmodCalls& kmod = *Kmod();
     kmod_module* raw = nullptr;
-    if (kmod_module_new_from_name(ctx, moduleName.c_str(), &raw) < 0 || raw == nullptr) {
+    if (kmod.ModuleNewFromName(ctx, moduleName.c_str(), &raw) < 0 || raw == nullptr) {
         return false;
     }
     ModulePtr module(raw);
-    const char* file = kmod_module_get_path(module.get());
+    const char* file = kmod.ModuleGetPath(module.get());
     if (file == nullptr || *file == '\0') return false;  // unknown, or built into the kernel
     path = file;
     return true;
@@ -75,25 +79,25 @@ bool KernelModuleDescription(const std::string& filePath, std::string& descripti
     std::lock_guard<std::mutex> guard(KmodLock());
     kmod_ctx* ctx = ContextFor(std::string());
     if (ctx == nullptr) return false;
+    const KmodCalls& kmod = *Kmod();
     kmod_module* raw = nullptr;
-    if (kmod_module_new_from_path(ctx, filePath.c_str(), &raw) < 0 || raw == nullptr) {
+    if (kmod.ModuleNewFromPath(ctx, filePath.c_str(), &raw) < 0 || raw == nullptr) {
         return false;
     }
     ModulePtr module(raw);
     kmod_list* info = nullptr;
-    if (kmod_module_get_info(module.get(), &info) < 0) return false;
+    if (kmod.ModuleGetInfo(module.get(), &info) < 0) return false;
     bool found = false;
-    kmod_list* entry = nullptr;
-    kmod_list_foreach(entry, info) {
-        const char* key = kmod_module_info_get_key(entry);
-        const char* value = kmod_module_info_get_value(entry);
+    for (kmod_list* entry = info; entry != nullptr; entry = kmod.ListNext(info, entry)) {
+        const char* key = kmod.InfoGetKey(entry);
+        const char* value = kmod.InfoGetValue(entry);
         if (key != nullptr && value != nullptr && std::string(key) == "description") {
             description = value;
             found = true;
             break;
         }
     }
-    kmod_module_info_free_list(info);
+    kmod.InfoFreeList(info);
     return found;
 }
 
