@@ -154,7 +154,7 @@ void Check(const THostile& h, TLocalPSAPI& provider, TObjectNamer& namer, THosti
     const TProcessInfo record(provider, static_cast<DWORD>(h.Pid));
 
     // The environment: every string it was given, whole, and nothing else.
-    const std::vector<AnsiString> lines = EnvironmentLines(record.EnvironmentStrings);
+    const std::vector<AnsiString> lines = EnvironmentLines(record.EnvironmentStrings.Strings());
     for (const std::string& variable : h.Environment) {
         bool found = false;
         for (const AnsiString& line : lines) found = found || line == variable;

@@ -1,9 +1,13 @@
 #include "platform/linux/ProcArgs.h"
 
+#include <algorithm>
+
 namespace vlinux {
 
 std::vector<std::string> SplitEnvironment(std::string_view bytes) {
     std::vector<std::string> strings;
+    // Room for every string at once: a snapshot splits one block per process.
+    strings.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0')) + 1);
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\0', start);

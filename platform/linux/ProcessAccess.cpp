@@ -97,7 +97,9 @@ bool ReadProcessFile(HANDLE process, const char* name, std::string& bytes, size_
         bytes.clear();
         return true;
     }
-    if (!ReadFileAt(target->DirFd(), name, bytes, maxBytes)) {
+    // The kernel copies these files whole, up to the count asked for, in one read: a short read
+    // is their end, and no second read is made to see it.
+    if (!ReadRecordFileAt(target->DirFd(), name, bytes, maxBytes)) {
         SetErrnoError();
         return false;
     }

@@ -24,7 +24,8 @@ bool ReadProcessStatus(HANDLE process, ProcessStatus& status);
 bool ReadProcessStartTime(HANDLE process, LONGLONG& fileTime);
 
 // Up to maxBytes bytes of a file of the process's /proc directory ("environ", "cmdline").
-// An empty file is a success with no bytes (kernel threads, zombies).
+// An empty file is a success with no bytes (kernel threads, zombies). It is read in one read:
+// the kernel gives either file whole, up to the count, at each read.
 bool ReadProcessFile(HANDLE process, const char* name, std::string& bytes, size_t maxBytes);
 
 // The machine's host name, read once per run.

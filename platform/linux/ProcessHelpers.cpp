@@ -49,7 +49,12 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
     }
     std::string bytes;
     if (!vlinux::ReadProcessFile(process, "environ", bytes, maxBytes)) return false;
-    for (std::string& text : vlinux::SplitEnvironment(bytes)) strings.push_back(std::move(text));
+    std::vector<std::string> split = vlinux::SplitEnvironment(bytes);
+    if (strings.empty()) {
+        strings = std::move(split);
+    } else {
+        for (std::string& text : split) strings.push_back(std::move(text));
+    }
     return true;
 }
 

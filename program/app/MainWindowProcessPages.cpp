@@ -48,7 +48,7 @@ void TfrmMainWindow::FillProcessDLLsTab(int processIndex)
 void TfrmMainWindow::FillEnvironmentTab(int processIndex)
 {
     const TProcessInfo& process = FProcesses.at(static_cast<size_t>(processIndex));
-    for (const auto& row : EnvironmentRows(process.EnvironmentStrings))
+    for (const auto& row : EnvironmentRows(process.EnvironmentStrings.Strings()))
         AddRow(EnvironmentListView, row.first, row.second, tiProperty, nullptr);
 }
 

@@ -5,18 +5,22 @@
 #include "platform/Win32.h"
 #include "program/sysinfo/SafePtr.h"
 
-// The first array holds FirstEnumerationCapacity entries; no array holds more than
-// MaxEnumerationCapacity (beyond it the enumeration is taken as it stands).
+// The first array holds FirstEnumerationCapacity entries (FirstProcessEnumerationCapacity for
+// process ids, so that a machine busy with thousands of processes is enumerated once, not twice);
+// no array holds more than MaxEnumerationCapacity (beyond it the enumeration is taken as it
+// stands).
 constexpr int FirstEnumerationCapacity = 1000;
+constexpr int FirstProcessEnumerationCapacity = 1 << 15;
 constexpr int MaxEnumerationCapacity = 1 << 22;
 
 // enumerate(array, capacity, count) -> bool, with count the entries the system has (or the
 // entries it wrote, when that is all it says). On success, entries is how many of array are
 // valid (never more than its capacity).
 template <class T, class Enumerate>
-bool EnumerateGrowing(JTVSafePtr<T>& array, DWORD& entries, Enumerate enumerate)
+bool EnumerateGrowing(JTVSafePtr<T>& array, DWORD& entries, Enumerate enumerate,
+                      int firstCapacity = FirstEnumerationCapacity)
 {
-    int capacity = FirstEnumerationCapacity;
+    int capacity = firstCapacity;
     array.Reset(new T[capacity]());
     for (;;) {
         DWORD count = 0;

@@ -1,6 +1,7 @@
 #include "program/sysinfo/InfoRecords.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ProcessHelpers.h"
 #include "program/sysinfo/FileHelpers.h"
@@ -38,14 +39,14 @@ TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
     if (Process && (HasName || Process->Readable())) {
         TProcessProperties properties;
         if (provider.GetProcessProperties(*Process, properties)) {
-            Owner = properties.Owner;
+            Owner = std::move(properties.Owner);
             ParentPid = properties.ParentPid;
             CreationTime = properties.CreationTime;
-            CmdLine = properties.CmdLine;
+            CmdLine = std::move(properties.CmdLine);
             CmdLineCut = properties.CmdLineCut;
             HardErrorMode = properties.HardErrorMode;
-            Environment = properties.Environment;
-            EnvironmentStrings = properties.EnvironmentStrings;
+            Environment = std::move(properties.Environment);
+            EnvironmentStrings = std::move(properties.EnvironmentStrings);
         } else {
             Owner = CannotGetProcessOwner;
             CmdLine = CannotGetProcessCommandLine;

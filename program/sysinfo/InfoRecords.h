@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/rtl/PackedStrings.h"
 #include "program/sysinfo/NamedObject.h"
 #include "program/sysinfo/PHandle.h"
 #include "program/sysinfo/PSAPIAbstraction.h"
@@ -51,13 +52,13 @@ struct TProcessInfo : TBaseNamedObject {
     AnsiString Owner;
     LONGLONG CreationTime = 0;  // FILETIME read as one signed 64-bit number
     AnsiString CmdLine;
-    bool CmdLineCut = false;                     // the command line was longer than CmdLine holds
-    AnsiString Description;                      // "FileDescription" of the main executable's file
-    DWORD HardErrorMode = 0xFFFFFFFF;            // not gathered yet
-    AnsiString Environment;                      // every string followed by CR LF
-    std::vector<AnsiString> EnvironmentStrings;  // the same strings, each whole
-    bool ParentValid = true;        // set by ComputeParentValid once the whole list exists
-    std::vector<TPHandle> Handles;  // filled on demand by the handle table
+    bool CmdLineCut = false;            // the command line was longer than CmdLine holds
+    AnsiString Description;             // "FileDescription" of the main executable's file
+    DWORD HardErrorMode = 0xFFFFFFFF;   // not gathered yet
+    AnsiString Environment;             // every string followed by CR LF
+    TPackedStrings EnvironmentStrings;  // the same strings, each whole
+    bool ParentValid = true;            // set by ComputeParentValid once the whole list exists
+    std::vector<TPHandle> Handles;      // filled on demand by the handle table
     // The process the record was read from, opened once by the querying constructor and kept
     // for the module list; null when it could not be opened (or for a record filled by hand).
     TProcessObjectRef Process;

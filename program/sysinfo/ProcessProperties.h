@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Win32.h"
+#include "platform/rtl/PackedStrings.h"
 #include "platform/rtl/SysUtils.h"
 
 struct TProcessProperties {
@@ -16,7 +17,7 @@ struct TProcessProperties {
     DWORD HardErrorMode = 0;    // a set of SEM_ flags
     DWORD_PTR PebAddress = 0;   // where the environment is found; not kept by the process record
     AnsiString Environment;     // every environment string followed by CR LF, in block order
-    std::vector<AnsiString> EnvironmentStrings;  // the same strings, each whole
+    TPackedStrings EnvironmentStrings;  // the same strings, each whole
 };
 
 extern const char* const CannotGetProcessOwner;        // "<cannot get process owner>"

@@ -13,10 +13,10 @@ void TLocalPSAPI::GetProcessList(std::vector<TProcessInfo>& processes)
 
     JTVSafePtr<DWORD> ids;
     DWORD count = 0;
-    const bool enumerated =
-        EnumerateGrowing(ids, count, [this](DWORD* array, int capacity, DWORD& n) {
-            return EnumProcessIds(array, capacity, n);
-        });
+    const bool enumerated = EnumerateGrowing(
+        ids, count,
+        [this](DWORD* array, int capacity, DWORD& n) { return EnumProcessIds(array, capacity, n); },
+        FirstProcessEnumerationCapacity);
     if (!enumerated) return;
 
     // One of the ids is expected to be 0, the idle process, which is never listed.

@@ -63,9 +63,12 @@ void RequireRunning(TLocalPSAPI& provider, DWORD pid)
 {
     JTVSafePtr<DWORD> ids;
     DWORD count = 0;
-    const bool enumerated = EnumerateGrowing(ids, count, [&](DWORD* array, int capacity, DWORD& n) {
-        return provider.EnumProcessIds(array, capacity, n);
-    });
+    const bool enumerated = EnumerateGrowing(
+        ids, count,
+        [&](DWORD* array, int capacity, DWORD& n) {
+            return provider.EnumProcessIds(array, capacity, n);
+        },
+        FirstProcessEnumerationCapacity);
     if (enumerated)
         for (DWORD i = 0; i < count; ++i)
             if (ids[i] == pid) return;
@@ -160,7 +163,7 @@ TSnapshotTable Environment(TLocalPSAPI& provider, DWORD pid)
         table.Error = ProcessRefusal;
         return table;
     }
-    for (const AnsiString& line : EnvironmentLines(process.EnvironmentStrings)) {
+    for (const AnsiString& line : EnvironmentLines(process.EnvironmentStrings.Strings())) {
         const size_t equals = line.find('=');
         if (equals == AnsiString::npos || equals == 0)
             table.Rows.push_back({TField::Of(""), TField::Of(line)});

@@ -1,4 +1,6 @@
 // vantorel-snapshot: prints what the snapshot layer knows of the live machine as tables.
+#include <cstdio>
+
 #include "program/kernel/DriverControl.h"
 #include "tools/snapshot/SnapshotCommands.h"
 #include "tools/snapshot/StdioStream.h"
@@ -7,6 +9,9 @@ int main(int argc, char** argv)
 {
     std::vector<AnsiString> args(argv + 1, argv + argc);
     TLocalPSAPI provider;
+    // The stream below buffers what the command writes; stdout's own buffer would only copy it
+    // once more.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     TStdioStreamBuf outBuffer(stdout);
     TStdioStreamBuf errBuffer(stderr);
     std::ostream out(&outBuffer);
