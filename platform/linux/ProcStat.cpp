@@ -40,34 +40,6 @@ bool ParseProcStat(std::string_view text, ProcStat& stat) {
     return true;
 }
 
-bool ParseProcStatus(std::string_view text, ProcessStatus& status) {
-    bool haveParent = false, haveUid = false;
-    ProcessStatus parsed;
-    LineScanner lines(text);
-    std::string_view line;
-    while (lines.Next(line)) {
-        if (StartsWith(line, "PPid:")) {
-            uint64_t ppid = 0;
-            if (!ParseDecimal(Trim(line.substr(5)), ppid) || ppid > UINT32_MAX) return false;
-            parsed.ParentPid = static_cast<DWORD>(ppid);
-            haveParent = true;
-        } else if (StartsWith(line, "Uid:")) {
-            // real, effective, saved, filesystem
-            TokenScanner ids(line.substr(4));
-            std::string_view real, effective;
-            uint64_t uid = 0;
-            if (!ids.Next(real) || !ids.Next(effective) || !ParseDecimal(effective, uid) ||
-                uid > UINT32_MAX)
-                return false;
-            parsed.EffectiveUid = static_cast<uint32_t>(uid);
-            haveUid = true;
-        }
-    }
-    if (!haveParent || !haveUid) return false;
-    status = parsed;
-    return true;
-}
-
 bool ParseBootTime(std::string_view text, uint64_t& bootTime) {
     LineScanner lines(text);
     std::string_view line;

@@ -1,4 +1,4 @@
-// Parsers of a process's /proc/PID/stat and /proc/PID/status texts: pure functions over text, so
+// Parsers of a process's /proc/PID/stat and of /proc/stat: pure functions over text, so
 // that tests and fuzzers call them directly.
 #pragma once
 
@@ -22,9 +22,6 @@ struct ProcStat {
 
 // False when the text is not a stat line (no parentheses, too few or non-numeric fields).
 bool ParseProcStat(std::string_view text, ProcStat& stat);
-
-// PPid and the effective uid (second number of "Uid:"); false unless both lines are present.
-bool ParseProcStatus(std::string_view text, ProcessStatus& status);
 
 // The "btime" line of /proc/stat: boot time in seconds since 1970.
 bool ParseBootTime(std::string_view text, uint64_t& bootTime);

@@ -48,20 +48,15 @@ bool ReadProcessStatus(HANDLE process, ProcessStatus& status) {
     std::unique_ptr<ProcessObject> own;
     ProcessObject* target = ResolveProcess(process, own);
     if (!target) return false;
-    if (target->KeptStatus()) {
-        status = *target->KeptStatus();
-        return true;
-    }
-    std::string text;
-    if (!ReadRecordFileAt(target->DirFd(), "status", text, 65536)) {
-        SetErrnoError();
-        return false;
-    }
-    if (!ParseProcStatus(text, status)) {
+    // Both from the open: the parent from its stat line, the effective user from the owner
+    // of the process's directory. status is not read: it says the same, and the kernel takes
+    // long to write it.
+    if (!target->Identity().ParentKnown) {
         SetLastError(ERROR_PARTIAL_COPY);
         return false;
     }
-    target->KeepStatus(status);
+    status.ParentPid = target->Identity().ParentPid;
+    status.EffectiveUid = target->EffectiveUid();
     return true;
 }
 

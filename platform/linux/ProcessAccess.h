@@ -10,7 +10,8 @@
 
 namespace vlinux {
 
-// The parsed fields of /proc/PID/status that the helpers need.
+// What status says of a process that the helpers need, taken from what its open read: the
+// parent from its stat line, the effective user from the owner of its /proc directory.
 struct ProcessStatus {
     DWORD ParentPid = 0;
     uint32_t EffectiveUid = 0;

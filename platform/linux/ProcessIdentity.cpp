@@ -1,6 +1,7 @@
 #include "platform/linux/ProcessIdentity.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "platform/linux/TextScan.h"
@@ -11,7 +12,7 @@ namespace {
 
 // Field numbers as in proc(5), in the order the signature keeps them.
 constexpr int kSignatureFields[] = {26, 27, 28, 48, 49, 50, 51};
-constexpr int kStartTime = 22, kStartCode = 26, kEndCode = 27, kStartStack = 28;
+constexpr int kParent = 4, kStartTime = 22, kStartCode = 26, kEndCode = 27, kStartStack = 28;
 constexpr int kLastField = 51;
 
 }  // namespace
@@ -34,11 +35,19 @@ bool ParseProcessIdentity(std::string_view text, ProcessIdentity& identity) {
     // Only the fields kept are parsed; one that is no unsigned number counts as 0, but the
     // start time must be one.
     uint64_t values[kLastField + 1] = {};
+    uint32_t parentPid = 0;
+    bool parentKnown = false;
     int last = 2;
     TokenScanner fields(text.substr(close + 1));
     std::string_view field;
     for (int number = 3; number <= kLastField && fields.Next(field); ++number) {
         last = number;
+        if (number == kParent) {
+            uint64_t parent = 0;
+            parentKnown = ParseDecimal(field, parent) && parent <= UINT32_MAX;
+            parentPid = parentKnown ? static_cast<uint32_t>(parent) : 0;
+            continue;
+        }
         if (number != kStartTime &&
             std::find(std::begin(kSignatureFields), std::end(kSignatureFields), number) ==
                 std::end(kSignatureFields))
@@ -52,6 +61,8 @@ bool ParseProcessIdentity(std::string_view text, ProcessIdentity& identity) {
 
     ProcessIdentity parsed;
     parsed.StartTime = values[kStartTime];
+    parsed.ParentPid = parentPid;
+    parsed.ParentKnown = parentKnown;
     for (size_t i = 0; i < std::size(kSignatureFields); ++i)
         parsed.ImageSignature[i] = values[kSignatureFields[i]];
     if (last >= kStartStack) {

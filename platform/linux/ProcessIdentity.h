@@ -20,6 +20,9 @@ enum class MemoryAccess {
 
 struct ProcessIdentity {
     uint64_t StartTime = 0;  // clock ticks after boot (field 22)
+    // The parent at that read (field 4); ParentKnown is false when the field is no number.
+    uint32_t ParentPid = 0;
+    bool ParentKnown = false;
     // Fields exec sets afresh and that stay put while one program runs: start and end of code,
     // start of stack, start and end of the arguments and of the environment (26-28, 48-51).
     // With address-space randomisation each exec gives other values. A field the line does

@@ -116,6 +116,15 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
         SetLastError(ERROR_NO_SUCH_PROCESS);
         return nullptr;
     }
+    // The directory's owner first, then stat: a directory whose process has been reaped
+    // reports root as its owner, and the stat read that succeeds afterwards shows that the
+    // process still ran when its owner was read.
+    struct stat directory;
+    if (fstat(process->dirFd_.Get(), &directory) != 0) {
+        SetLastError(GoneOr(errno));
+        return nullptr;
+    }
+    process->effectiveUid_ = static_cast<uint32_t>(directory.st_uid);
     if (!ReadStat(process->dirFd_.Get(), process->statText_, process->identity_)) {
         SetLastError(GoneOr(errno));
         return nullptr;

@@ -40,6 +40,10 @@ public:
     uint64_t StartTime() const { return identity_.StartTime; }
     // What the process's stat showed when it was opened, parsed and as read.
     const ProcessIdentity& Identity() const { return identity_; }
+    // The effective user of the process when it was opened: the owner of its /proc directory.
+    // The kernel gives that directory its task's effective ids whatever else it hides, so that
+    // the owner need not be parsed from status, which is slow for the kernel to write.
+    uint32_t EffectiveUid() const { return effectiveUid_; }
     const std::string& StatText() const { return statText_; }
 
     // Reads the process's memory at an address (/proc/PID/mem); the count read, -1 with errno.
@@ -55,10 +59,6 @@ public:
     // only while it still runs the program it ran when it was opened. Null with the last error
     // when the maps cannot be read.
     std::shared_ptr<const ProcessImages> Images();
-    // The parsed status file, read once per handle: the owner and the parent helpers of one
-    // properties call both need it.
-    const std::optional<ProcessStatus>& KeptStatus() const { return status_; }
-    void KeepStatus(const ProcessStatus& status) { status_ = status; }
 
 private:
     ProcessObject() = default;
@@ -71,13 +71,13 @@ private:
     mutable UniqueFd pidFd_;
     uint64_t serial_ = 0;
     ProcessIdentity identity_;
+    uint32_t effectiveUid_ = 0;
     std::string statText_;
     // Per handle, never shared: the mem file reads the address space that was there when it
     // was opened, which an exec replaces.
     UniqueFd memFd_;
     std::optional<std::string> exePath_;
     std::shared_ptr<const ProcessImages> images_;
-    std::optional<ProcessStatus> status_;
 };
 
 // The process a handle names: a registered process object, or our own process for the

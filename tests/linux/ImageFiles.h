@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,6 +18,17 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Gives a fake process directory the owner a real one has: its process's effective user, the
+// second number of the "Uid:" line the fixture writes for it (the readers take the owner from
+// the directory, as from a live /proc). Fixtures are made as root, which may give any owner.
+inline void OwnProcessDirectory(const std::string& dir, const std::string& uids)
+{
+    unsigned long real = 0, effective = 0;
+    ASSERT_EQ(std::sscanf(uids.c_str(), "%lu %lu", &real, &effective), 2) << uids;
+    ASSERT_EQ(chown(dir.c_str(), static_cast<uid_t>(effective), static_cast<gid_t>(-1)), 0)
+        << dir << ": " << std::strerror(errno);
 }
 
 // An ELF header of a shared object with one load at 0, written at an address of a "mem" file.

@@ -81,7 +81,15 @@ TEST(ProcessIdentity, ReadsStartTimeImageAndMemoryAccessFromStat)
         ASSERT_TRUE(vlinux::ParseProcessIdentity(c.line, identity)) << c.what;
         EXPECT_EQ(identity.StartTime, 4242u) << c.what;
         EXPECT_EQ(identity.Memory, c.memory) << c.what;
+        EXPECT_TRUE(identity.ParentKnown) << c.what;
+        EXPECT_EQ(identity.ParentPid, 1u) << c.what;
     }
+    // A parent that is no number is not known, and the rest of the line still counts.
+    vlinux::ProcessIdentity noParent;
+    ASSERT_TRUE(vlinux::ParseProcessIdentity(
+        "70 (app) S x 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 4242 0 0\n", noParent));
+    EXPECT_FALSE(noParent.ParentKnown);
+    EXPECT_EQ(noParent.StartTime, 4242u);
 
     // The signature changes with any of the fields exec sets.
     vlinux::ProcessIdentity before, after;

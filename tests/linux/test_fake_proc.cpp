@@ -98,6 +98,7 @@ protected:
                                      " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 4242 0 0\n");
         WriteFile(dir + "/status",
                   "Name:\t" + comm + "\nPPid:\t" + std::to_string(ppid) + "\nUid:\t" + uids + "\n");
+        OwnProcessDirectory(dir, uids);
         WriteFile(dir + "/maps", maps);
         WriteFile(dir + "/cmdline", cmdline);
         WriteFile(dir + "/environ", environ);
@@ -321,27 +322,36 @@ TEST_F(FakeProc, OwnerOfANamedUser)
     EXPECT_FALSE(GetProcessOwner(process.handle, tiny, sizeof tiny));
 }
 
-// One properties call reads the status file once: the owner and the parent come from the same
-// read, and a handle opened later reads it afresh.
-TEST_F(FakeProc, StatusIsReadOncePerHandle)
+// The owner and the parent are what the open read (the directory's owner and the stat line),
+// not the status file: a handle keeps them, and a handle opened later reads them afresh.
+TEST_F(FakeProc, OwnerAndParentAreWhatTheOpenRead)
 {
-    const std::string status = root_ + "/1/status";
+    const std::string dir = root_ + "/1";
+    const std::string stat = "1 (init) S 0 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 4242 0 0\n";
     Opened first(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 1));
     ASSERT_NE(first.handle, nullptr);
-    char owner[256];
-    ASSERT_TRUE(GetProcessOwner(first.handle, owner, sizeof owner));
 
-    WriteFile(status, "Name:\tinit\nPPid:\t7\nUid:\t0\t0\t0\t0\n");
+    WriteFile(dir + "/stat", "1 (init) S 7 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 4242 0 0\n");
+    WriteFile(dir + "/status", "Name:\tinit\nPPid:\t9\nUid:\t0\t4000125\t0\t0\n");
+    OwnProcessDirectory(dir, "4000125 4000125");
     DWORD parent = 99;
     DWORD_PTR environmentAddress = 0;
+    char owner[256];
     ASSERT_TRUE(GetProcessBasicInfo(first.handle, parent, environmentAddress));
-    EXPECT_EQ(parent, 0u);  // what the owner's read saw
+    EXPECT_EQ(parent, 0u);
+    ASSERT_TRUE(GetProcessOwner(first.handle, owner, sizeof owner));
+    EXPECT_NE(std::string(owner).find("\\root"), std::string::npos) << owner;
 
     Opened second(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 1));
     ASSERT_NE(second.handle, nullptr);
     ASSERT_TRUE(GetProcessBasicInfo(second.handle, parent, environmentAddress));
-    EXPECT_EQ(parent, 7u);
-    WriteFile(status, "Name:\tinit\nPPid:\t0\nUid:\t0\t0\t0\t0\n");
+    EXPECT_EQ(parent, 7u);  // the stat line's, not status's
+    ASSERT_TRUE(GetProcessOwner(second.handle, owner, sizeof owner));
+    EXPECT_NE(std::string(owner).find("\\4000125"), std::string::npos) << owner;
+
+    WriteFile(dir + "/stat", stat);
+    WriteFile(dir + "/status", "Name:\tinit\nPPid:\t0\nUid:\t0\t0\t0\t0\n");
+    OwnProcessDirectory(dir, "0 0");
 }
 
 TEST_F(FakeProc, DriversAreTheKernelThenTheModulesInFileOrder)

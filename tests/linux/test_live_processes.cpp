@@ -226,6 +226,8 @@ TEST(LiveProcesses, PropertiesOfAChild)
     EXPECT_GE(theirs / unitsPerTick, ours / unitsPerTick);
 }
 
+// What needs the process itself gives nothing once it has ended; its parent and owner are those
+// the open read, when it still ran.
 TEST(LiveProcesses, AProcessThatEndsAfterItWasOpenedGivesNothing)
 {
     Child child = Sleeper();
@@ -240,8 +242,8 @@ TEST(LiveProcesses, AProcessThatEndsAfterItWasOpenedGivesNothing)
     EXPECT_FALSE(GetProcessCommandLine(process.handle, line, sizeof line));
     DWORD parent = 7;
     DWORD_PTR environment = 7;
-    EXPECT_FALSE(GetProcessBasicInfo(process.handle, parent, environment));
-    EXPECT_EQ(parent, 0u);
+    EXPECT_TRUE(GetProcessBasicInfo(process.handle, parent, environment));
+    EXPECT_EQ(parent, static_cast<DWORD>(getpid()));
     // The handle never reaches a process that got the pid later.
     EXPECT_FALSE(TerminateProcess(process.handle, 0));
     SetLastError(0);

@@ -60,28 +60,8 @@ TEST(ProcStat, ParsesTheFieldsAroundAnyCommand)
     }
 }
 
-TEST(ProcStat, StatusGivesParentAndEffectiveUser)
+TEST(ProcStat, BootTimeIsTheBtimeLine)
 {
-    const struct {
-        std::string text;
-        bool ok;
-        DWORD ppid;
-        uint32_t euid;
-    } cases[] = {
-        {"Name:\tbash\nPPid:\t42\nUid:\t1000\t1001\t1000\t1000\n", true, 42, 1001},
-        {"Uid:\t0\t0\t0\t0\nPPid:\t0", true, 0, 0},  // no final line break
-        {"Name:\tx\nPPid:\t42\n", false, 0, 0},      // no Uid line
-        {"PPid:\tforty\nUid:\t1\t1\t1\t1\n", false, 0, 0},
-        {"PPid:\t1\nUid:\t5\n", false, 0, 0},  // only the real uid
-        {"", false, 0, 0},
-    };
-    for (const auto& c : cases) {
-        vlinux::ProcessStatus status;
-        ASSERT_EQ(vlinux::ParseProcStatus(c.text, status), c.ok) << c.text;
-        if (!c.ok) continue;
-        EXPECT_EQ(status.ParentPid, c.ppid);
-        EXPECT_EQ(status.EffectiveUid, c.euid);
-    }
     uint64_t boot = 0;
     EXPECT_TRUE(vlinux::ParseBootTime("cpu 1 2 3\nbtime 1700000000\nprocesses 5\n", boot));
     EXPECT_EQ(boot, 1700000000u);

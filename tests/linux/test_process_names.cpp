@@ -53,6 +53,7 @@ std::string MakeTree(const std::vector<FakeProcess>& processes)
                                      std::to_string(p.StartTicks) + " 0 0\n");
         WriteFile(dir + "/status", "Name:\t" + p.Comm + "\nPPid:\t" + std::to_string(p.ParentPid) +
                                        "\nUid:\t" + p.Uids + "\n");
+        OwnProcessDirectory(dir, p.Uids);
         WriteFile(dir + "/maps", p.Maps);
         WriteFile(dir + "/cmdline", p.Cmdline);
         WriteFile(dir + "/environ", "");
