@@ -2,7 +2,9 @@
 // would reach for instead, run in alternating pairs so that a load that comes and goes falls
 // on both alike: `vantorel-snapshot processes` beside `ps -eo pid,ppid,user,args`, and
 // `vantorel-snapshot dlls` beside grep and awk over every /proc/PID/maps (each library with
-// the pids that map it). The peak resident memory of `vantorel-snapshot dlls` is reported too.
+// the pids that map it). The peak resident memory of `vantorel-snapshot dlls` is reported too,
+// with its floor: a child's peak counts the memory of the process it was forked from (the
+// kernel carries it over the exec), so no figure reads below this program's own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -114,9 +116,14 @@ int main(int argc, char** argv)
     PrintRatio("vantorel-snapshot processes / ps -eo pid,ppid,user,args", "snapshot processes",
                "ps");
     PrintRatio("vantorel-snapshot dlls / grep+awk over /proc/*/maps", "snapshot dlls", "maps grep");
-    if (gTotals.count("snapshot dlls"))
+    if (gTotals.count("snapshot dlls")) {
         std::printf("vantorel-snapshot dlls peak memory = %.1f MiB\n",
                     double(gTotals["snapshot dlls"].PeakKiB) / 1024.0);
+        rusage own{};
+        getrusage(RUSAGE_SELF, &own);
+        std::printf("peak memory floor (this program's own) = %.1f MiB\n",
+                    double(own.ru_maxrss) / 1024.0);
+    }
     benchmark::Shutdown();
     return 0;
 }
