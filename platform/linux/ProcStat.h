@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/ProcessAccess.h"
-
 namespace vlinux {
 
 // The fields of /proc/PID/stat that the layer uses.
