@@ -29,6 +29,11 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
 // The NT form splits the strings' text at line breaks (CR, LF or CR LF).
 std::vector<AnsiString> EnvironmentLines(const std::vector<AnsiString>& strings);
 
+// The key by which a variable's name is matched to others of the same environment: on Linux
+// the name itself, since names that differ by case are other variables ("ld_preload" is not
+// "LD_PRELOAD"); on NT the name without regard to case, as the system finds its variables.
+AnsiString EnvironmentNameKey(const AnsiString& name);
+
 // The default hard error mode (Linux has none: the helper fails).
 bool GetProcessHardErrorMode(HANDLE process, DWORD& mode);
 

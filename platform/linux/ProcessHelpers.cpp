@@ -60,6 +60,8 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
 
 std::vector<AnsiString> EnvironmentLines(const std::vector<AnsiString>& strings) { return strings; }
 
+AnsiString EnvironmentNameKey(const AnsiString& name) { return name; }
+
 bool GetProcessHardErrorMode(HANDLE process, DWORD& mode) {
     // Linux processes have no hard error mode.
     (void)process;

@@ -47,11 +47,11 @@ int TTypeAhead::Type(char ch, uint64_t now, int count, int current,
     FTyped += ch;
     if (count <= 0) return -1;
     const int here = current >= 0 && current < count ? current : -1;
-    if (FTyped.size() > 1) {
-        // The longer text, from the current item on: it stays while it still matches.
-        const int found = FindFrom(here < 0 ? 0 : here, count, FTyped, textOf);
-        if (found >= 0 || !OneLetterRepeated(FTyped)) return found;
-    }
-    // A first letter (or one letter typed again): the next item that begins with it.
+    // The longer text, from the current item on: it stays while it still matches. One letter
+    // typed again and again is no longer text: it steps on, so that every item beginning with
+    // it is reached ("s" four times: sd-pam, sh, sshd, systemd; not sshd after sd-pam).
+    if (FTyped.size() > 1 && !OneLetterRepeated(FTyped))
+        return FindFrom(here < 0 ? 0 : here, count, FTyped, textOf);
+    // A first letter, or one letter typed again: the next item that begins with it.
     return FindFrom(here + 1, count, FTyped.substr(0, 1), textOf);
 }

@@ -123,6 +123,11 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
     return true;
 }
 
+AnsiString EnvironmentNameKey(const AnsiString& name)
+{
+    return AnsiLowerCase(name);
+}
+
 std::vector<AnsiString> EnvironmentLines(const std::vector<AnsiString>& strings)
 {
     // The lines of the strings' text, every string followed by CR LF.

@@ -27,11 +27,12 @@ std::vector<std::pair<AnsiString, AnsiString>> EnvironmentRows(
     const std::vector<AnsiString>& strings)
 {
     const std::vector<AnsiString> lines = EnvironmentLines(strings);
-    // The value of the first line of each name, by lower-cased name.
+    // The value of the first line of each name, by the name's key.
     std::map<AnsiString, AnsiString> firstValues;
     for (const AnsiString& line : lines) {
         const AnsiString name = NameOf(line);
-        if (!name.empty()) firstValues.emplace(AnsiLowerCase(name), line.substr(name.size() + 1));
+        if (!name.empty())
+            firstValues.emplace(EnvironmentNameKey(name), line.substr(name.size() + 1));
     }
     std::vector<std::pair<AnsiString, AnsiString>> rows;
     rows.reserve(lines.size());
@@ -40,7 +41,7 @@ std::vector<std::pair<AnsiString, AnsiString>> EnvironmentRows(
         if (name.empty())
             rows.emplace_back(AnsiString(), Shown(line));
         else
-            rows.emplace_back(Shown(name), Shown(firstValues[AnsiLowerCase(name)]));
+            rows.emplace_back(Shown(name), Shown(firstValues[EnvironmentNameKey(name)]));
     }
     return rows;
 }

@@ -22,7 +22,7 @@ void SetPlaceholder(TBaseNamedObject& object, const char* placeholder)
 
 }  // namespace
 
-TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid)
+TProcessInfo::TProcessInfo(TPSAPIAbstraction& provider, DWORD pid) : Pid(pid), ReadFromSystem(true)
 {
     // One open serves every read of the record, and later its module list.
     Process = provider.OpenProcessObject(pid);

@@ -62,6 +62,10 @@ struct TProcessInfo : TBaseNamedObject {
     // The process the record was read from, opened once by the querying constructor and kept
     // for the module list; null when it could not be opened (or for a record filled by hand).
     TProcessObjectRef Process;
+    // Made by the querying constructor: its module list comes from the process it opened or
+    // from none, never from a later open of the pid, which may reach a process that has taken
+    // the pid since. A record filled by hand is opened when its modules are first asked for.
+    bool ReadFromSystem = false;
 
     // A record with the defaults, for callers that fill it themselves.
     explicit TProcessInfo(DWORD pid = 0) : Pid(pid) {}

@@ -34,9 +34,10 @@ void TLocalPSAPI::GetModuleList(std::vector<TModuleInfo>& modules, TProcessObjec
 void EnsureModules(TLocalPSAPI& provider, TProcessInfo& process)
 {
     if (!process.Modules.empty()) return;
-    // A record that could not be opened when it was made (or one filled by hand) is tried
-    // once more now.
-    if (!process.Process) process.Process = provider.OpenProcessObject(process.Pid);
+    // A record filled by hand is opened now. One read from the system that could not open its
+    // process stands as the process that cannot be opened: the pid may name another by now.
+    if (!process.Process && !process.ReadFromSystem)
+        process.Process = provider.OpenProcessObject(process.Pid);
     provider.GetModuleList(process.Modules, process.Process.get());
     // Entry 0 is the main executable and stays first.
     if (process.Modules.size() > 1) SortByName(process.Modules.begin() + 1, process.Modules.end());

@@ -396,12 +396,14 @@ TEST_F(MainWindowFixture, UsedDLLsSayWhenOnlyTheUsersOwnProcessesAreCounted)
               0);
 }
 
+// Each row shows the first value of its name; on Linux names that differ by case are other
+// variables, each with its own value.
 TEST_F(MainWindowFixture, EnvironmentTabTakesTheFirstValueOfEachName)
 {
     OpenWindow();
     Select(ProcessNode("bash"));
     EXPECT_EQ(Rows(Window->EnvironmentListView),
-              (Strings{"Path|x", "PATH|x", "|=C:=C:\\dir", "|NOEQUALS"}));
+              (Strings{"Path|x", "PATH|y", "|=C:=C:\\dir", "|NOEQUALS"}));
     EXPECT_EQ(Window->EnvironmentListView->Items()[0]->ImageIndex(), tiProperty);
     Select(ProcessNode("vim"));
     EXPECT_EQ(Window->EnvironmentListView->Items().Count(), 0);

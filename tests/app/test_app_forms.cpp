@@ -150,7 +150,10 @@ TEST(EnvironmentRows, NamesValuesAndLineBreaks)
     const Case cases[] = {
         {{}, {}},
         {{"A=1", "B=2"}, {"A|1", "B|2"}},
-        {{"Path=x", "PATH=y"}, {"Path|x", "PATH|x"}},
+        // Names that differ by case are other variables on Linux: none shows another's value.
+        {{"Path=x", "PATH=y"}, {"Path|x", "PATH|y"}},
+        {{"ld_preload=", "LD_PRELOAD=/tmp/evil.so", "PATH=a", "PATH=b"},
+         {"ld_preload|", "LD_PRELOAD|/tmp/evil.so", "PATH|a", "PATH|a"}},
         {{"=C:=C:\\"}, {"|=C:=C:\\"}},
         {{"NOEQUALS"}, {"|NOEQUALS"}},
         {{"A=b=c", "EMPTY="}, {"A|b=c", "EMPTY|"}},

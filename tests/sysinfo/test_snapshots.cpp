@@ -225,6 +225,25 @@ TEST(ModuleSnapshot, AProcessWithoutAnAddressSpaceIsToldApartFromARefusal)
               AnsiString::npos);
 }
 
+// A record of a process that had gone when the snapshot was taken never shows the modules of a
+// process that took its pid afterwards.
+TEST(ModuleSnapshot, ARecordWhoseProcessHadGoneNeverListsTheModulesOfTheNextOwnerOfItsPid)
+{
+    TRecordedPSAPI provider;
+    provider.AddProcess(4, "/bin/gone", 0x400000).Gone = true;
+    TProcessInfo record(provider, 4);
+    EXPECT_FALSE(record.HasName);
+
+    TRecordedProcess& next = provider.AddProcess(4, "/usr/bin/newcomer", 0x500000);
+    next.Gone = false;
+    provider.AddModule(4, "/lib/libnewcomer.so", 0x7f000000);
+    EnsureModules(provider, record);
+    ASSERT_EQ(record.Modules.size(), 1u);
+    EXPECT_FALSE(record.Modules[0].HasName);
+    EXPECT_EQ(record.Modules[0].FullName, "<cannot open process>");
+    EXPECT_EQ(record.Process, nullptr);
+}
+
 TEST(ModuleSnapshot, MoreThanAThousandModulesAreReadWithoutOverrun)
 {
     TRecordedPSAPI provider;

@@ -210,11 +210,11 @@ TEST_F(ListFixture, TypingSelectsTheItemThatBeginsWithIt)
         int Selected;
     };
     const Step steps[] = {
-        {0, "/usr/l", 2},                     // one text, typed quickly
-        {TypeAheadPauseMs, "/", 3},           // anew: the next item after the selection
-        {TypeAheadPauseMs, "/", 0},           // and round to the first
-        {TypeAheadPauseMs, "/USR/BIN/C", 1},  // without regard to case
-        {TypeAheadPauseMs, "x", 1},           // nothing begins with it
+        {0, "/usr/l", 2},                 // one text, typed quickly
+        {TypeAheadPauseMs, "/", 3},       // anew: the next item after the selection
+        {TypeAheadPauseMs, "/", 0},       // and round to the first
+        {TypeAheadPauseMs, "/USR/L", 2},  // without regard to case: "/U" goes on
+        {TypeAheadPauseMs, "x", 2},       // nothing begins with it
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.Typed);
@@ -232,7 +232,7 @@ TEST_F(ListFixture, TypingSelectsTheItemThatBeginsWithIt)
     };
     backend.AdvanceClock(TypeAheadPauseMs);
     list->TypeChar('/');
-    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(list->ItemIndex(), 2);
 }
 
 TEST_F(ListFixture, UpdateBracketsNestAndReportOnceAtTheOutermostEnd)
