@@ -32,24 +32,17 @@ DWORD GoneOr(int error) {
 }
 
 // A snapshot keeps one descriptor per process, more than the usual soft limit of open files
-// on a busy machine: the first time the limit is reached it is raised to the hard one.
-bool RaiseOpenFileLimit() {
+// on a busy machine: the limit is raised to the hard one before the first process is opened.
+// (Raised only once the limit was reached, it never was: an open takes three descriptors for a
+// moment, and the last of them failed while the kept ones stayed just below the limit.)
+void RaiseOpenFileLimit() {
     static std::once_flag raised;
-    static bool done = false;
     std::call_once(raised, [] {
         rlimit limit;
         if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
         limit.rlim_cur = limit.rlim_max;
-        done = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+        setrlimit(RLIMIT_NOFILE, &limit);
     });
-    return done;
-}
-
-int OpenProcessDirectory(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EMFILE && RaiseOpenFileLimit())
-        return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd;
 }
 
 // One read of the process's stat through its directory. A /proc file reads the process it was
@@ -101,7 +94,9 @@ std::unique_ptr<ProcessObject> ProcessObject::Open(const std::string& procRoot, 
 
     // The directory is that of the process that has the pid when it is opened: "the process
     // with this pid" is what an open asks for.
-    process->dirFd_.Reset(OpenProcessDirectory(procRoot + "/" + std::to_string(pid)));
+    RaiseOpenFileLimit();
+    const std::string dir = procRoot + "/" + std::to_string(pid);
+    process->dirFd_.Reset(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!process->dirFd_.Valid()) {
         SetLastError(GoneOr(errno));
         return nullptr;

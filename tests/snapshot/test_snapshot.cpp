@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,6 +292,32 @@ TEST(SnapshotTool, ACommandLineCutAtTheRecordsLimitIsMarked)
         EXPECT_EQ(line.size(), cases[i].Length);
         EXPECT_EQ(record->at("cmdline_cut"), cases[i].Cut) << line.size();
         EXPECT_EQ(record->at("command_line"), line.substr(0, 399)) << line.size();
+    }
+}
+
+// A machine running more processes than the soft limit of open files lets one program hold
+// (each record keeps its process open): every process still gets its record, named.
+TEST(SnapshotTool, MoreProcessesThanTheSoftLimitOfOpenFilesAllGetTheirRecords)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max < 4096) GTEST_SKIP() << "the hard limit leaves no room to raise";
+    std::vector<std::unique_ptr<TSleeper>> sleepers;
+    for (int i = 0; i < 40; ++i) {
+        sleepers.push_back(std::make_unique<TSleeper>(14));
+        ASSERT_GT(sleepers.back()->Pid, 0);
+    }
+    rlimit low = saved;
+    low.rlim_cur = 32;  // fewer than the processes: the sleepers alone are 40
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const ToolRun run = RunTool({"--json", "processes"});
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json records = nlohmann::json::parse(run.out).at("processes");
+    for (const auto& sleeper : sleepers) {
+        const nlohmann::json* record = RecordOf(records, sleeper->Pid);
+        ASSERT_NE(record, nullptr) << sleeper->Pid;
+        EXPECT_EQ(record->at("name"), "sleep") << sleeper->Pid;
     }
 }
 
