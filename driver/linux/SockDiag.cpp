@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -143,9 +144,11 @@ TDiagProgress ParseUnixDiagReply(const void* bytes, size_t size, TSocketNames& n
                 if (attribute.rta_len < sizeof attribute || attribute.rta_len > length - offset)
                     return;
                 if (attribute.rta_type == UNIX_DIAG_NAME && attribute.rta_len > RTA_LENGTH(0)) {
-                    const std::string name(
-                        reinterpret_cast<const char*>(at + offset + RTA_LENGTH(0)),
-                        attribute.rta_len - RTA_LENGTH(0));
+                    std::string name(reinterpret_cast<const char*>(at + offset + RTA_LENGTH(0)),
+                                     attribute.rta_len - RTA_LENGTH(0));
+                    // A path comes with the NUL that ends it, as it was bound; an abstract
+                    // name (a NUL first) is all of its bytes.
+                    if (name[0] != '\0') name.resize(std::min(name.size(), name.find('\0')));
                     names[record.udiag_ino] = "UNIX " + ShownUnixName(name);
                     return;
                 }

@@ -297,7 +297,9 @@ TEST(SockDiag, RecordedRepliesNameSocketsByWhatTheKernelSays)
 {
     TSocketNames names;
     const std::string unixReply =
-        UnixRecord(3001, "/run/dbus/system_bus_socket") + UnixRecord(95, "") +
+        // A path as the kernel sends it, with the NUL that ends it; one without it too.
+        UnixRecord(3001, std::string("/run/dbus/system_bus_socket\0", 28)) +
+        UnixRecord(3005, "/run/no-terminator") + UnixRecord(95, "") +
         UnixRecord(3002, std::string("\0/tmp/.X11-unix/X0", 18)) +
         UnixRecord(3003, std::string("\0x\n0000: 00000002 00000000 00010000 0001 01 95 FAKE", 51)) +
         UnixRecord(3004, "/tmp/tab\there\x7f");
@@ -307,6 +309,7 @@ TEST(SockDiag, RecordedRepliesNameSocketsByWhatTheKernelSays)
     EXPECT_EQ(names[3002], "UNIX @/tmp/.X11-unix/X0");
     EXPECT_EQ(names[3003], "UNIX @x\\n0000: 00000002 00000000 00010000 0001 01 95 FAKE");
     EXPECT_EQ(names[3004], "UNIX /tmp/tab\\there\\x7f");
+    EXPECT_EQ(names[3005], "UNIX /run/no-terminator");
     const std::string done = Done();
     EXPECT_EQ(ParseUnixDiagReply(done.data(), done.size(), names), TDiagProgress::Done);
 
