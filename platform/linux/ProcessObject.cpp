@@ -227,6 +227,16 @@ std::shared_ptr<const ProcessImages> ProcessObject::Images() {
         SetLastError(ERROR_NO_SUCH_PROCESS);
         return nullptr;
     }
+    // A program loaded at a fixed address (not position-independent, or with randomisation
+    // off) can hold that code start too: stat read now, after the maps, shows what exec set
+    // afresh, and it must still be what the open saw.
+    std::string statNow;
+    ProcessIdentity now;
+    if (!ReadStat(dirFd_.Get(), statNow, now) || now.StartTime != identity_.StartTime ||
+        !now.SameImage(identity_)) {
+        SetLastError(ERROR_NO_SUCH_PROCESS);
+        return nullptr;
+    }
     images_ = std::move(images);
     return images_;
 }

@@ -154,25 +154,33 @@ void ExpectRuns(const Seen& seen, DWORD pid, const std::string& exe)
     EXPECT_EQ(seen.Entry, ExpectedEntry(exe, seen.Base));
 }
 
+// With address randomisation off both programs load at the same address, so the old program's
+// code start lies in the new one's image too: the kept handle still lists nothing.
 TEST(CachedImagesLive, AProcessThatExecsShowsItsNewProgramAtOnce)
 {
-    Child child({"/bin/sh", "-c", "read line; exec /bin/sleep 1000"});
-    const std::string shell = Resolved("/bin/sh"), sleeper = Resolved("/bin/sleep");
-    ASSERT_TRUE(child.WaitUntilAsleepIn(shell));
-    ExpectRuns(FirstModule(child.Pid()), child.Pid(), shell);
-    // A record's handle, opened on the shell and kept.
-    HANDLE held = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, child.Pid());
-    ASSERT_NE(held, nullptr);
+    const std::vector<std::string> script = {"/bin/sh", "-c", "read line; exec /bin/sleep 1000"};
+    for (const bool randomised : {true, false}) {
+        SCOPED_TRACE(randomised ? "randomised" : "at fixed addresses");
+        std::vector<std::string> argv = script;
+        if (!randomised) argv.insert(argv.begin(), {"/usr/bin/setarch", "-R"});
+        Child child(argv);
+        const std::string shell = Resolved("/bin/sh"), sleeper = Resolved("/bin/sleep");
+        ASSERT_TRUE(child.WaitUntilAsleepIn(shell));
+        ExpectRuns(FirstModule(child.Pid()), child.Pid(), shell);
+        // A record's handle, opened on the shell and kept.
+        HANDLE held = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, child.Pid());
+        ASSERT_NE(held, nullptr);
 
-    // Same pid, same start time, another program.
-    child.Write("go\n");
-    ASSERT_TRUE(child.WaitUntilAsleepIn(sleeper));
-    ExpectRuns(FirstModule(child.Pid()), child.Pid(), sleeper);
-    // The kept handle lists no module of the new program as the shell's.
-    HMODULE module = nullptr;
-    DWORD needed = 0;
-    EXPECT_FALSE(EnumProcessModules(held, &module, sizeof module, &needed));
-    CloseHandle(held);
+        // Same pid, same start time, another program.
+        child.Write("go\n");
+        ASSERT_TRUE(child.WaitUntilAsleepIn(sleeper));
+        ExpectRuns(FirstModule(child.Pid()), child.Pid(), sleeper);
+        // The kept handle lists no module of the new program as the shell's.
+        HMODULE module = nullptr;
+        DWORD needed = 0;
+        EXPECT_FALSE(EnumProcessModules(held, &module, sizeof module, &needed));
+        CloseHandle(held);
+    }
 }
 
 // Makes the next process get pid; false when the kernel does not let us choose.
