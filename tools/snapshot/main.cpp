@@ -1,6 +1,7 @@
 // vantorel-snapshot: prints what the snapshot layer knows of the live machine as tables.
 #include <cstdio>
 
+#include "platform/ProcessHelpers.h"
 #include "program/kernel/DriverControl.h"
 #include "tools/snapshot/SnapshotCommands.h"
 #include "tools/snapshot/StdioStream.h"
@@ -8,6 +9,9 @@
 int main(int argc, char** argv)
 {
     std::vector<AnsiString> args(argv + 1, argv + argc);
+    // As the viewer does at its start: on NT the privilege is held but off, and without it
+    // neither other users' processes nor the helper's device open.
+    EnableDebugPrivilege();
     TLocalPSAPI provider;
     // The stream below buffers what the command writes; stdout's own buffer would only copy it
     // once more.
