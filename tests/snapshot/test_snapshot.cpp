@@ -208,6 +208,25 @@ TEST(SnapshotTool, EnvironmentOfAChild)
     EXPECT_EQ(document.at("env").back().at("value"), "x\r\nSPOOFED=1\n");
 }
 
+// A process whose one variable is the text of the refusal is still read: the refusal comes from
+// the rights, never from what the process put in its environment.
+TEST(SnapshotTool, AnEnvironmentThatSaysTheRefusalIsShownAsItIs)
+{
+    char* argv[] = {const_cast<char*>("/bin/sleep"), const_cast<char*>("600"), nullptr};
+    char* envp[] = {const_cast<char*>("<cannot open process>"), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp), 0);
+    const std::string environ = "/proc/" + std::to_string(child) + "/environ";
+    // Until the exec has given it that environment.
+    const std::string wanted = std::string(envp[0]) + '\0';
+    for (int i = 0; i < 5000 && ReadFile(environ) != wanted; ++i) usleep(1000);
+    const ToolRun run = RunTool({"env", std::to_string(child)});
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "variable\tvalue\n\t<cannot open process>\n");
+}
+
 TEST(SnapshotTool, HelpAndVersionPrintAndExit0)
 {
     for (const char* option : {"--help", "-h"}) {

@@ -159,7 +159,9 @@ TSnapshotTable Environment(TLocalPSAPI& provider, DWORD pid)
         return table;
     }
     const TProcessInfo process(provider, pid);
-    if (process.EnvironmentStrings == std::vector<AnsiString>{CannotOpenProcess}) {
+    // Refused by the rights the record's open got, not by what the environment says: a
+    // process may hold the refusal's text as its one variable.
+    if (!process.Process || !process.Process->Readable()) {
         table.Error = ProcessRefusal;
         return table;
     }
