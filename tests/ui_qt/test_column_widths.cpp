@@ -106,3 +106,19 @@ TEST_F(QtFormTest, ALongTextTakesOnlyTheRoomTheOtherColumnsLeaveAndShowsWholeInA
     EXPECT_EQ(TooltipAt(tree, tree->visualItemRect(cutNode).center()).toStdString(), name);
     Form->Tree->Items().Delete(node);
 }
+
+// A column the fill widened to its longest text shows that text whole: no tooltip over it.
+TEST_F(QtFormTest, ATextTheFillMadeRoomForHasNoTooltip)
+{
+    QTreeView* view = ListWidget();
+    Form->List->Items().BeginUpdate();
+    Form->List->Items().Clear();
+    TListItem* item = Form->List->Items().Add();
+    item->SetCaption("/usr/lib/x86_64-linux-gnu/libexample.so.1");
+    item->SubItems().Add("short");
+    Form->List->Items().EndUpdate();
+    QCoreApplication::processEvents();
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    ASSERT_LT(cell.left() + cell.width(), view->viewport()->width()) << "the column fits whole";
+    EXPECT_EQ(TooltipAt(view, cell.center()), QString());
+}

@@ -48,16 +48,15 @@ bool TQtViewPeer::Input(QObject* watched, QEvent* event)
 
 bool TQtViewPeer::ShowCutText(QEvent* event)
 {
-    constexpr int TextMargin = 16;   // the cell's padding on both sides
-    constexpr int PictureRoom = 20;  // a 16-pixel picture and its gap, before the text
     QTreeView* w = View();
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = w->indexAt(help->pos());
     const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
     const QRect cell = w->visualRect(index);
-    int needed = QFontMetrics(w->font()).horizontalAdvance(text) + TextMargin;
-    if (index.data(Qt::DecorationRole).isValid()) needed += PictureRoom;
-    const int shown = std::min(cell.right(), w->viewport()->width()) - cell.left();
+    // What the view's own drawing needs for the cell (text, picture and padding), against the
+    // width it has on the screen (a rectangle's right() is its last pixel, not past it).
+    const int needed = w->sizeHintForIndex(index).width();
+    const int shown = std::min(cell.left() + cell.width(), w->viewport()->width()) - cell.left();
     if (text.isEmpty() || needed <= shown) {
         QToolTip::hideText();
         return true;
