@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QTreeView>
@@ -121,4 +122,28 @@ TEST_F(QtFormTest, ATextTheFillMadeRoomForHasNoTooltip)
     const QRect cell = view->visualRect(view->model()->index(0, 0));
     ASSERT_LT(cell.left() + cell.width(), view->viewport()->width()) << "the column fits whole";
     EXPECT_EQ(TooltipAt(view, cell.center()), QString());
+}
+
+// A width the person dragged stays while the window is resized; the next fill fits the column
+// to its texts again.
+TEST_F(QtFormTest, ADraggedColumnWidthSurvivesAResizeUntilTheNextFill)
+{
+    QTreeView* view = ListWidget();
+    const auto fill = [&] {
+        Form->List->Items().BeginUpdate();
+        Form->List->Items().Clear();
+        TListItem* item = Form->List->Items().Add();
+        item->SetCaption("/usr/bin/bash");
+        item->SubItems().Add("short");
+        Form->List->Items().EndUpdate();
+        QCoreApplication::processEvents();
+    };
+    fill();
+    const int fitted = view->columnWidth(0);
+    view->header()->resizeSection(0, fitted + 123);  // as a drag of the header's edge does
+    Form->SetWidth(Form->Width() + 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->columnWidth(0), fitted + 123);
+    fill();
+    EXPECT_EQ(view->columnWidth(0), fitted);
 }

@@ -129,8 +129,9 @@ private:
     }
 
     // The fill's widths for the room the view has now: again whenever its width changes, so a
-    // column cut while the window was still small widens once it is not.
-    void FitColumnsToRoom()
+    // column cut while the window was still small widens once it is not. A column whose width
+    // the person has dragged since keeps it until the next fill (keepDragged).
+    void FitColumnsToRoom(bool keepDragged = false)
     {
         QTreeView* w = View();
         const TListColumns& columns = FList->Columns();
@@ -140,11 +141,16 @@ private:
         // The room is known once the view is laid out on the screen.
         const int room = w->isVisible() ? w->viewport()->width() : 0;
         const std::vector<int> widths = FitColumnWidths(written, FWanted, room);
-        for (int c = 0; c < columns.Count(); ++c)
-            if (widths[size_t(c)] != w->columnWidth(c)) w->setColumnWidth(c, widths[size_t(c)]);
+        FFitted.resize(widths.size(), -1);
+        for (int c = 0; c < columns.Count(); ++c) {
+            const size_t i = size_t(c);
+            if (keepDragged && w->columnWidth(c) != FFitted[i]) continue;
+            if (widths[i] != w->columnWidth(c)) w->setColumnWidth(c, widths[i]);
+            FFitted[i] = widths[i];
+        }
     }
 
-    void ViewportResized() override { FitColumnsToRoom(); }
+    void ViewportResized() override { FitColumnsToRoom(true); }
 
     // The whole list anew: one reset of the model, drawn once.
     void Rebuild() override
@@ -220,6 +226,7 @@ private:
 
     TCustomListView* FList;
     std::vector<int> FWanted;     // each column's longest text at the last fill, with margins
+    std::vector<int> FFitted;     // each column's width as this peer last fitted it
     QPointer<TListModel> FModel;  // a child of the view, which Qt may delete first
 };
 }  // namespace
