@@ -106,14 +106,14 @@ bool PidNowNamesAnotherProcess(const TProcessInfo& process)
 
 }  // namespace
 
-void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAccess& kernel)
+bool ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAccess& kernel)
 {
-    if (!process.Handles.empty()) return;
+    if (!process.Handles.empty()) return true;
     // The snapshot may be old: the descriptors of a newer process with the same pid are not
     // this record's.
-    if (PidNowNamesAnotherProcess(process)) return;
+    if (PidNowNamesAnotherProcess(process)) return true;
     THandleSnapshot snapshot;
-    if (!QueryHandleTable(kernel, process.Pid, snapshot)) return;
+    if (!QueryHandleTable(kernel, process.Pid, snapshot)) return false;
     std::vector<SYSTEM_HANDLE_TABLE_ENTRY_INFO> owned;
     const size_t count = snapshot.Count();
     for (size_t i = 0; i < count; ++i)
@@ -139,6 +139,7 @@ void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process, TKernelAcces
     }
     if (PidNowNamesAnotherProcess(process))  // reused while its table was read
         process.Handles.clear();
+    return true;
 }
 
 AnsiString ObjectTypeName(const TPHandle& handle, TSystemTables tables)

@@ -18,8 +18,9 @@ constexpr ULONG MaximumHandleBufferBytes = 512u * 1024 * 1024;
 
 // Fills the process's Handles when it is empty: every entry of the handle table whose owner is
 // this process (HandleBelongsTo), in table order, named by the helper; an entry the helper
-// refuses to name is left out. A failed query leaves the list empty.
-void ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process,
+// refuses to name is left out. A failed query leaves the list empty and gives false (the table
+// could not be read); otherwise true, also for a list already filled.
+bool ReadProcessHandles(HANDLE driverHandle, TProcessInfo& process,
                         TKernelAccess& kernel = LocalKernelAccess());
 
 // Whether a handle-table entry is one of the process's: Linux compares the whole owner id, NT

@@ -263,11 +263,11 @@ TEST(HandleTable, AFailedQueryShowsNoHandlesAndIsTriedAgain)
         kernel.Names[0x10] = u"x";
         kernel.Failure = failure;
         std::vector<TProcessInfo> processes = Processes({42});
-        ReadProcessHandles(OpenDevice(), processes[0], kernel);
+        EXPECT_FALSE(ReadProcessHandles(OpenDevice(), processes[0], kernel));
         EXPECT_TRUE(processes[0].Handles.empty());
         EXPECT_EQ(kernel.QueryLengths.size(), 1u);
         kernel.Failure = STATUS_SUCCESS;
-        ReadProcessHandles(OpenDevice(), processes[0], kernel);
+        EXPECT_TRUE(ReadProcessHandles(OpenDevice(), processes[0], kernel));
         EXPECT_EQ(processes[0].Handles.size(), 1u);
     }
 }

@@ -247,7 +247,8 @@ int RunSnapshotCommand(TLocalPSAPI& provider, const std::vector<AnsiString>& arg
             else
                 table = ServicesTable(helper.Device(), provider);
             if (!table.Error.empty())
-                status = perProcess ? SnapshotRefused : SnapshotTableUnavailable;
+                status = perProcess && table.Error == ProcessRefusal ? SnapshotRefused
+                                                                     : SnapshotTableUnavailable;
         } else {
             throw UsageError("unknown command \"" + EscapeField(command) + "\"; " + Usage);
         }

@@ -11,6 +11,8 @@
 
 using TField = TSnapshotField;
 
+const char* const HandleTableProblem = "the helper could not read the process's handle table";
+
 TSnapshotTable HandlesTable(HANDLE device, TLocalPSAPI& provider, DWORD pid)
 {
     TSnapshotTable table{"handles", {"handle", "type", "name"}, {}, {}};
@@ -19,7 +21,10 @@ TSnapshotTable HandlesTable(HANDLE device, TLocalPSAPI& provider, DWORD pid)
         table.Error = ProcessRefusal;
         return table;
     }
-    ReadProcessHandles(device, process);
+    if (!ReadProcessHandles(device, process)) {
+        table.Error = HandleTableProblem;
+        return table;
+    }
     const TSystemTables names = RunningNameTables();
     for (const TPHandle& handle : process.Handles)
         table.Rows.push_back({TField::OfNumber(handle.HandleValue),

@@ -7,6 +7,9 @@
 #include "program/sysinfo/LocalPSAPI.h"
 #include "tools/snapshot/SnapshotTable.h"
 
+// The Error of a handles table whose query the helper could not answer (not a refusal).
+extern const char* const HandleTableProblem;
+
 TSnapshotTable HandlesTable(HANDLE device, TLocalPSAPI& provider, DWORD pid);
 TSnapshotTable InterruptsTable(HANDLE device, TLocalPSAPI& provider);
 TSnapshotTable ServicesTable(HANDLE device, TLocalPSAPI& provider);
