@@ -108,17 +108,27 @@ TEST_F(QtFormTest, ALongTextTakesOnlyTheRoomTheOtherColumnsLeaveAndShowsWholeInA
     Form->Tree->Items().Delete(node);
 }
 
+namespace {
+
+// The list anew, one row: the caption and a short value.
+void FillOneRow(TSampleForm& form, const std::string& caption)
+{
+    form.List->Items().BeginUpdate();
+    form.List->Items().Clear();
+    TListItem* item = form.List->Items().Add();
+    item->SetCaption(caption);
+    item->SubItems().Add("short");
+    form.List->Items().EndUpdate();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
 // A column the fill widened to its longest text shows that text whole: no tooltip over it.
 TEST_F(QtFormTest, ATextTheFillMadeRoomForHasNoTooltip)
 {
     QTreeView* view = ListWidget();
-    Form->List->Items().BeginUpdate();
-    Form->List->Items().Clear();
-    TListItem* item = Form->List->Items().Add();
-    item->SetCaption("/usr/lib/x86_64-linux-gnu/libexample.so.1");
-    item->SubItems().Add("short");
-    Form->List->Items().EndUpdate();
-    QCoreApplication::processEvents();
+    FillOneRow(*Form, "/usr/lib/x86_64-linux-gnu/libexample.so.1");
     const QRect cell = view->visualRect(view->model()->index(0, 0));
     ASSERT_LT(cell.left() + cell.width(), view->viewport()->width()) << "the column fits whole";
     EXPECT_EQ(TooltipAt(view, cell.center()), QString());
@@ -129,15 +139,7 @@ TEST_F(QtFormTest, ATextTheFillMadeRoomForHasNoTooltip)
 TEST_F(QtFormTest, ADraggedColumnWidthSurvivesAResizeUntilTheNextFill)
 {
     QTreeView* view = ListWidget();
-    const auto fill = [&] {
-        Form->List->Items().BeginUpdate();
-        Form->List->Items().Clear();
-        TListItem* item = Form->List->Items().Add();
-        item->SetCaption("/usr/bin/bash");
-        item->SubItems().Add("short");
-        Form->List->Items().EndUpdate();
-        QCoreApplication::processEvents();
-    };
+    const auto fill = [&] { FillOneRow(*Form, "/usr/bin/bash"); };
     fill();
     const int fitted = view->columnWidth(0);
     view->header()->resizeSection(0, fitted + 123);  // as a drag of the header's edge does
