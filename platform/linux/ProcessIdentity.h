@@ -31,9 +31,6 @@ struct ProcessIdentity {
     MemoryAccess Memory = MemoryAccess::Unknown;
 
     bool SameImage(const ProcessIdentity& other) const;
-    // Where the code of the program it ran at that read starts (field 26); 0 when the line
-    // does not show it.
-    uint64_t StartCode() const { return Memory == MemoryAccess::Granted ? ImageSignature[0] : 0; }
 };
 
 // False when the text is not a stat line: no pid, no parentheses around the command, or no

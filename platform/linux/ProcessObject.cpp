@@ -218,18 +218,10 @@ std::shared_ptr<const ProcessImages> ProcessObject::Images() {
     if (!ExePath(exePath)) exePath.clear();
     auto images = std::make_shared<const ProcessImages>(ModuleImagesOfMaps(maps, exePath));
     // The maps are the opened program's only while the process still runs it. An exec since
-    // the open (same pid, same start time) maps another program: the image the exe link named
-    // then no longer holds the start of the code that stat showed then.
-    const uint64_t code = identity_.StartCode();
-    const std::vector<ModuleImage>& list = images->List();
-    if (code != 0 && !exePath.empty() &&
-        (list.empty() || list[0].Path != exePath || code < list[0].Base || code >= list[0].End)) {
-        SetLastError(ERROR_NO_SUCH_PROCESS);
-        return nullptr;
-    }
-    // A program loaded at a fixed address (not position-independent, or with randomisation
-    // off) can hold that code start too: stat read now, after the maps, shows what exec set
-    // afresh, and it must still be what the open saw.
+    // the open (same pid, same start time) maps another program, and sets afresh what stat
+    // shows of the image (code, stack, arguments, environment): read after the maps, it must
+    // still be what the open saw. (The code start alone would not do: a program loaded at a
+    // fixed address, not position-independent or without randomisation, can share it.)
     std::string statNow;
     ProcessIdentity now;
     if (!ReadStat(dirFd_.Get(), statNow, now) || now.StartTime != identity_.StartTime ||
