@@ -1,6 +1,7 @@
 // The Linux forms of the process-property helpers, over the process's /proc directory.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/ProcessHelpers.h"
@@ -50,11 +51,8 @@ bool ReadProcessEnvironment(HANDLE process, DWORD_PTR environmentAddress, DWORD 
     std::string bytes;
     if (!vlinux::ReadProcessFile(process, "environ", bytes, maxBytes)) return false;
     std::vector<std::string> split = vlinux::SplitEnvironment(bytes);
-    if (strings.empty()) {
-        strings = std::move(split);
-    } else {
-        for (std::string& text : split) strings.push_back(std::move(text));
-    }
+    strings.insert(strings.end(), std::make_move_iterator(split.begin()),
+                   std::make_move_iterator(split.end()));
     return true;
 }
 

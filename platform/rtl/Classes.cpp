@@ -21,14 +21,22 @@ int TStringList::IndexOf(const AnsiString& s) const
     return -1;
 }
 
-AnsiString TStringList::Text() const
+AnsiString LinesText(const std::vector<AnsiString>& strings)
 {
+    size_t length = 0;
+    for (const AnsiString& s : strings) length += s.size() + 2;
     AnsiString text;
-    for (const AnsiString& s : FStrings) {
+    text.reserve(length);
+    for (const AnsiString& s : strings) {
         text += s;
         text += "\r\n";
     }
     return text;
+}
+
+AnsiString TStringList::Text() const
+{
+    return LinesText(FStrings);
 }
 
 void TStringList::SetText(const AnsiString& text)

@@ -27,6 +27,10 @@ private:
     std::vector<void*> FItems;
 };
 
+// Every string followed by CR LF, made in one allocation: a string list's text, for strings that
+// need no list around them (a snapshot makes one per process).
+AnsiString LinesText(const std::vector<AnsiString>& strings);
+
 // An ordered list of texts. Its text is every string followed by CR LF; setting it splits at
 // CR, LF or CR LF. OnChange (not copied with the strings) hears every change.
 class TStringList {

@@ -123,9 +123,7 @@ bool TLocalPSAPI::GetProcessProperties(TProcessObject& process, TProcessProperti
     // Environment tab says why it has nothing to show instead of looking like a process
     // without variables.
     if (!process.Readable()) {
-        TStringList refusal;
-        refusal.Add(CannotOpenProcess);
-        properties.Environment = refusal.Text();
+        properties.Environment = LinesText({CannotOpenProcess});
         properties.EnvironmentStrings = {CannotOpenProcess};
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/rtl/Classes.h"
 #include "platform/ProcessHelpers.h"
 
 const char* const CannotGetProcessOwner = "<cannot get process owner>";
@@ -15,21 +16,6 @@ constexpr DWORD EnvironmentBytes = 8192;
 constexpr DWORD CommandLineBytes = 400;
 // The longest owner, 99 + 1 + 99 characters and the terminating zero, fits.
 constexpr DWORD OwnerBytes = 256;
-
-// Every string followed by CR LF, as a string list's text, made in one allocation: a snapshot
-// makes one per process.
-AnsiString LinesText(const std::vector<AnsiString>& strings)
-{
-    size_t length = 0;
-    for (const AnsiString& s : strings) length += s.size() + 2;
-    AnsiString text;
-    text.reserve(length);
-    for (const AnsiString& s : strings) {
-        text += s;
-        text += "\r\n";
-    }
-    return text;
-}
 
 }  // namespace
 

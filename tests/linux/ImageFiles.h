@@ -4,6 +4,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,13 +23,24 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 
 // Gives a fake process directory the owner a real one has: its process's effective user, the
 // second number of the "Uid:" line the fixture writes for it (the readers take the owner from
-// the directory, as from a live /proc). Fixtures are made as root, which may give any owner.
+// the directory, as from a live /proc). Only root may give any owner: run as another user, the
+// directory stays that user's, and FixtureOwnerName says whom to expect.
 inline void OwnProcessDirectory(const std::string& dir, const std::string& uids)
 {
     unsigned long real = 0, effective = 0;
     ASSERT_EQ(std::sscanf(uids.c_str(), "%lu %lu", &real, &effective), 2) << uids;
+    if (geteuid() != 0) return;
     ASSERT_EQ(chown(dir.c_str(), static_cast<uid_t>(effective), static_cast<gid_t>(-1)), 0)
         << dir << ": " << std::strerror(errno);
+}
+
+// The owner's name that a fixture directory given to uid shows: its name, or its number when
+// it has none ("4000123"); the runner's own when the tests do not run as root.
+inline std::string FixtureOwnerName(uid_t uid)
+{
+    const uid_t owner = geteuid() == 0 ? uid : geteuid();
+    const passwd* entry = getpwuid(owner);
+    return entry ? std::string(entry->pw_name) : std::to_string(owner);
 }
 
 // An ELF header of a shared object with one load at 0, written at an address of a "mem" file.

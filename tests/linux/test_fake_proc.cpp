@@ -257,7 +257,8 @@ TEST_F(FakeProc, PropertiesOfAProcess)
     ASSERT_TRUE(GetProcessOwner(process.handle, owner, sizeof owner));
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    EXPECT_EQ(std::string(owner), std::string(host) + "\\4000123");  // a uid without a name
+    // a uid without a name, as root gave it
+    EXPECT_EQ(std::string(owner), std::string(host) + "\\" + FixtureOwnerName(4000123));
 
     DWORD parent = 99;
     DWORD_PTR environmentAddress = 0;
@@ -317,7 +318,7 @@ TEST_F(FakeProc, OwnerOfANamedUser)
     ASSERT_TRUE(GetProcessOwner(process.handle, owner, sizeof owner));
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    EXPECT_EQ(std::string(owner), std::string(host) + "\\root");
+    EXPECT_EQ(std::string(owner), std::string(host) + "\\" + FixtureOwnerName(0));
     char tiny[4];
     EXPECT_FALSE(GetProcessOwner(process.handle, tiny, sizeof tiny));
 }
@@ -340,14 +341,15 @@ TEST_F(FakeProc, OwnerAndParentAreWhatTheOpenRead)
     ASSERT_TRUE(GetProcessBasicInfo(first.handle, parent, environmentAddress));
     EXPECT_EQ(parent, 0u);
     ASSERT_TRUE(GetProcessOwner(first.handle, owner, sizeof owner));
-    EXPECT_NE(std::string(owner).find("\\root"), std::string::npos) << owner;
+    EXPECT_NE(std::string(owner).find("\\" + FixtureOwnerName(0)), std::string::npos) << owner;
 
     Opened second(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 1));
     ASSERT_NE(second.handle, nullptr);
     ASSERT_TRUE(GetProcessBasicInfo(second.handle, parent, environmentAddress));
     EXPECT_EQ(parent, 7u);  // the stat line's, not status's
     ASSERT_TRUE(GetProcessOwner(second.handle, owner, sizeof owner));
-    EXPECT_NE(std::string(owner).find("\\4000125"), std::string::npos) << owner;
+    EXPECT_NE(std::string(owner).find("\\" + FixtureOwnerName(4000125)), std::string::npos)
+        << owner;
 
     WriteFile(dir + "/stat", stat);
     WriteFile(dir + "/status", "Name:\tinit\nPPid:\t0\nUid:\t0\t0\t0\t0\n");

@@ -111,15 +111,16 @@ TEST_F(ProcessNames, EveryReadableStatGivesARecordNamedAsPsNamesIt)
         std::string owner;
         const char* cmdLine;
     } expected[] = {
-        {1, true, "init", "/sbin/init (as its command line names it)", 0, host + "\\root",
-         "/sbin/init splash"},
-        {2, true, "[kthreadd]", "[kthreadd]", 0, host + "\\root",
+        {1, true, "init", "/sbin/init (as its command line names it)", 0,
+         host + "\\" + FixtureOwnerName(0), "/sbin/init splash"},
+        {2, true, "[kthreadd]", "[kthreadd]", 0, host + "\\" + FixtureOwnerName(0),
          "<cannot get process command line>"},
-        {3, true, "[kworker/0:1]", "[kworker/0:1]", 2, host + "\\root",
+        {3, true, "[kworker/0:1]", "[kworker/0:1]", 2, host + "\\" + FixtureOwnerName(0),
          "<cannot get process command line>"},
-        {4, true, "sshd", "sshd", 1, host + "\\4000124", "sshd: alice [priv]"},
-        {5, true, "tool", "/usr/bin/tool", 1, host + "\\root", "/usr/bin/tool -v"},
-        {6, true, "a (b) c", "a (b) c", 4, host + "\\4000123", "relative/bin"},
+        {4, true, "sshd", "sshd", 1, host + "\\" + FixtureOwnerName(4000124), "sshd: alice [priv]"},
+        {5, true, "tool", "/usr/bin/tool", 1, host + "\\" + FixtureOwnerName(0),
+         "/usr/bin/tool -v"},
+        {6, true, "a (b) c", "a (b) c", 4, host + "\\" + FixtureOwnerName(4000123), "relative/bin"},
         {7, false, "<cannot get process image name>", "<cannot get process image name>", 0, "", ""},
     };
     for (const auto& e : expected) {
